@@ -1,0 +1,391 @@
+#include "Mv500AudioProcessor.h"
+
+#include "VectorOps.h"
+
+#include <typeinfo>
+
+namespace
+{
+Mv500AudioProcessor::EditorFactory editorFactory = nullptr;
+
+const char* const parameterIDs[kNumParameters] = {
+    "LowBoostFreq", "LowBoostSlope", "LowBoostGain", "LowAttenFreq", "LowAttenSlope", "LowAttenGain",
+    "LowBellLowerFreq", "LowBellUpperFreq", "LowBellMode", "LowBellGain",
+    "HighBellLowerFreq", "HighBellUpperFreq", "HighBellMode", "HighBellGain",
+    "HighBoostFreq", "HighBoostSlope", "HighBoostGain", "HighAttenFreq", "HighAttenSlope", "HighAttenGain",
+    "EQ", "In", "InLevel", "OutLevel"
+};
+
+// The class each parameter index must hold.
+const std::type_info* const parameterClasses[kNumParameters] = {
+    &typeid (LowBoostFreqParameter), &typeid (LowBoostSlopeParameter), &typeid (LowBoostGainParameter),
+    &typeid (LowAttenFreqParameter), &typeid (LowAttenSlopeParameter), &typeid (LowAttenGainParameter),
+    &typeid (LowBellLowerFreqParameter), &typeid (LowBellUpperFreqParameter), &typeid (LowBellModeParameter),
+    &typeid (LowBellGainParameter), &typeid (HighBellLowerFreqParameter), &typeid (HighBellUpperFreqParameter),
+    &typeid (HighBellModeParameter), &typeid (HighBellGainParameter), &typeid (HighBoostFreqParameter),
+    &typeid (HighBoostSlopeParameter), &typeid (HighBoostGainParameter), &typeid (HighAttenFreqParameter),
+    &typeid (HighAttenSlopeParameter), &typeid (HighAttenGainParameter), &typeid (EQParameter),
+    &typeid (InParameter), &typeid (InLevelParameter), &typeid (OutLevelParameter)
+};
+} // namespace
+
+void Mv500AudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory = factory;
+}
+
+Mv500AudioProcessor::Mv500AudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    // Both bits on the constructing thread, as the host does around each render.
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
+
+    for (auto& set : parameterSets)
+        set.copyFrom (MV500Data {});
+
+    if (auto* settings = appProperties.getUserSettings())
+    {
+        const auto values = SettingsValues::read (*settings);
+        parameterSets[0].Calibration.store (calibrationFactorForDb (values.calibrationDb));
+        oversamplingFactor.store (values.oversampling);
+        parameterSets[0].Analog.store (values.analog);
+        uiZoom.store (values.uiZoom);
+    }
+
+    setLatencySamples (oversamplingFactor.load() >= 2 ? oversamplingLatency : 0);
+
+    fillPresets();
+    currentProgram.store (0);
+
+    auto& set = parameterSets[0];
+    auto& changes = controlChanges;
+    addParameter (new LowBoostFreqParameter (set, changes, parameterIDs[kLowBoostFreq]));
+    addParameter (new LowBoostSlopeParameter (set, changes, parameterIDs[kLowBoostSlope]));
+    addParameter (new LowBoostGainParameter (set, changes, parameterIDs[kLowBoostGain]));
+    addParameter (new LowAttenFreqParameter (set, changes, parameterIDs[kLowAttenFreq]));
+    addParameter (new LowAttenSlopeParameter (set, changes, parameterIDs[kLowAttenSlope]));
+    addParameter (new LowAttenGainParameter (set, changes, parameterIDs[kLowAttenGain]));
+    addParameter (new LowBellLowerFreqParameter (set, changes, parameterIDs[kLowBellLowerFreq]));
+    addParameter (new LowBellUpperFreqParameter (set, changes, parameterIDs[kLowBellUpperFreq]));
+    addParameter (new LowBellModeParameter (set, changes, parameterIDs[kLowBellMode]));
+    addParameter (new LowBellGainParameter (set, changes, parameterIDs[kLowBellGain]));
+    addParameter (new HighBellLowerFreqParameter (set, changes, parameterIDs[kHighBellLowerFreq]));
+    addParameter (new HighBellUpperFreqParameter (set, changes, parameterIDs[kHighBellUpperFreq]));
+    addParameter (new HighBellModeParameter (set, changes, parameterIDs[kHighBellMode]));
+    addParameter (new HighBellGainParameter (set, changes, parameterIDs[kHighBellGain]));
+    addParameter (new HighBoostFreqParameter (set, changes, parameterIDs[kHighBoostFreq]));
+    addParameter (new HighBoostSlopeParameter (set, changes, parameterIDs[kHighBoostSlope]));
+    addParameter (new HighBoostGainParameter (set, changes, parameterIDs[kHighBoostGain]));
+    addParameter (new HighAttenFreqParameter (set, changes, parameterIDs[kHighAttenFreq]));
+    addParameter (new HighAttenSlopeParameter (set, changes, parameterIDs[kHighAttenSlope]));
+    addParameter (new HighAttenGainParameter (set, changes, parameterIDs[kHighAttenGain]));
+    addParameter (new EQParameter (set, changes));
+    addParameter (new InParameter (set, changes));
+    addParameter (new InLevelParameter (set, changes, parameterIDs[kInLevel]));
+    addParameter (new OutLevelParameter (set, changes, parameterIDs[kOutLevel]));
+
+    // The rendered sets start as the control copy describes them (switches fading in).
+    for (int i = 0; i < 2; ++i)
+    {
+        renderSets[i].Calibration = parameterSets[i].Calibration.load();
+        renderSets[i].Analog = parameterSets[i].Analog.load();
+    }
+}
+
+Mv500AudioProcessor::~Mv500AudioProcessor() = default;
+
+const juce::String Mv500AudioProcessor::getName() const
+{
+    return "Corvane QX-230";
+}
+
+bool Mv500AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+juce::AudioProcessorEditor* Mv500AudioProcessor::createEditor()
+{
+    if (editorFactory != nullptr)
+        return editorFactory (*this);
+
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+void Mv500AudioProcessor::setParameter (int parameterIndex, float newValue)
+{
+    if (auto* p = getParameters()[parameterIndex])
+        p->setValue (newValue);
+
+    requestModelUpdate();
+}
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+void Mv500AudioProcessor::bindParametersToCurrentSet()
+{
+    const auto& params = getParameters();
+    const int count = juce::jmin (params.size(), (int) kNumParameters);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* p = params[i];
+        if (p != nullptr && typeid (*p) == *parameterClasses[i])
+            static_cast<BoundParameter*> (p)->bindTo (parameterSets[juce::jlimit (0, 1, currentSetIndex.load())]);
+    }
+}
+
+juce::String Mv500AudioProcessor::getParameterIDForIndex (int index)
+{
+    return juce::isPositiveAndBelow (index, (int) kNumParameters) ? juce::String (parameterIDs[index]) : juce::String();
+}
+
+void Mv500AudioProcessor::selectSet (int index)
+{
+    currentSetIndex.store (juce::jlimit (0, 1, index));
+    bindParametersToCurrentSet();
+    requestModelUpdate();
+}
+
+void Mv500AudioProcessor::copyCurrentSetToOther()
+{
+    const int current = currentSetIndex.load();
+    parameterSets[1 - current].copyFrom (parameterSets[current]);
+    requestModelUpdate();
+}
+
+void Mv500AudioProcessor::setCalibrationDb (double dB)
+{
+    currentSet().Calibration.store (calibrationFactorForDb (dB));
+    requestModelUpdate();
+}
+
+void Mv500AudioProcessor::setAnalog (bool on)
+{
+    currentSet().Analog.store (on);
+    requestModelUpdate();
+}
+
+void Mv500AudioProcessor::setOversamplingFactor (int factor)
+{
+    factor = juce::jlimit (1, 16, factor);
+    if (oversamplingFactor.exchange (factor) == factor)
+        return;
+
+    setLatencySamples (factor >= 2 ? oversamplingLatency : 0);
+    updateHostDisplay();
+}
+
+//==============================================================================
+void Mv500AudioProcessor::fillPresets()
+{
+}
+
+void Mv500AudioProcessor::setCurrentProgram (int index)
+{
+    index = juce::jlimit (0, numPresets - 1, index);
+    currentProgram.store (index);
+
+    if (stateRestored.load() && millisecondCounter() - lastStateRestoreTime.load() < 500)
+        return;
+
+    currentSet().copyFrom (presets[index]);
+    requestModelUpdate();
+}
+
+const juce::String Mv500AudioProcessor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, numPresets) ? presetNames[index] : juce::String();
+}
+
+void Mv500AudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+}
+
+void Mv500AudioProcessor::setStateInformation (const void*, int)
+{
+    lastStateRestoreTime.store (millisecondCounter());
+    stateRestored.store (true);
+}
+
+//==============================================================================
+void Mv500AudioProcessor::setRampLengths (MV500Data& set, double sampleRate, int factor) noexcept
+{
+    set.EQ.setLength (rampLengthForRate (sampleRate * factor));
+    const auto hostLength = rampLengthForRate (sampleRate);
+    set.In.setLength (hostLength);
+    set.InLevel.setLength (hostLength);
+    set.InGain.setLength (hostLength);
+    set.OutLevel.setLength (hostLength);
+    set.OutGain.setLength (hostLength);
+    set.EQ.settle();
+    set.In.settle();
+    set.InLevel.settle();
+    set.InGain.settle();
+    set.OutLevel.settle();
+    set.OutGain.settle();
+}
+
+void Mv500AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const int numIn = juce::jmin (2, getTotalNumInputChannels());
+    maxBlockSize = juce::jmax (1, samplesPerBlock);
+    preparedChannels = numIn;
+    preparedSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const int factor = oversamplingFactor.load();
+
+    appliedChanges = controlChanges.read();
+    renderSetIndex = juce::jlimit (0, 1, currentSetIndex.load());
+    for (int i = 0; i < 2; ++i)
+        parameterSets[i].applyTo (renderSets[i]);
+
+    for (auto& set : renderSets)
+        setRampLengths (set, preparedSampleRate, factor);
+    for (auto& set : presets)
+        setRampLengths (set, preparedSampleRate, factor);
+
+    scratchBuffer.setSize (2 * numIn + 6, maxBlockSize);
+
+    updateModel (true);
+}
+
+void Mv500AudioProcessor::releaseResources()
+{
+}
+
+void Mv500AudioProcessor::applyControlChanges() noexcept
+{
+    const auto seen = controlChanges.read();
+    if (seen == appliedChanges)
+        return;
+
+    appliedChanges = seen;
+    renderSetIndex = juce::jlimit (0, 1, currentSetIndex.load());
+    for (int i = 0; i < 2; ++i)
+        parameterSets[i].applyTo (renderSets[i]);
+
+    updateModel (false);
+}
+
+void Mv500AudioProcessor::updateModel (bool) noexcept
+{
+}
+
+void Mv500AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+}
+
+void Mv500AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+
+    for (int c = numIn; c < juce::jmin (numOut, buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, n);
+
+    if (maxBlockSize <= 0 || n <= 0)
+        return;
+
+    applyControlChanges();
+
+    const int channels = juce::jmin (numIn, preparedChannels, buffer.getNumChannels());
+    if (channels <= 0)
+        return;
+
+    // A block longer than prepared runs as consecutive blocks of the prepared size.
+    for (int start = 0; start < n; start += maxBlockSize)
+    {
+        float* piece[2] {};
+        for (int c = 0; c < channels; ++c)
+            piece[c] = buffer.getWritePointer (c, start);
+
+        processPiece (piece, channels, juce::jmin (maxBlockSize, n - start));
+    }
+}
+
+void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n) noexcept
+{
+    auto& S = renderSets[renderSetIndex];
+
+    if (! S.In.isMoving() && S.In.target < 0.5)
+        return;
+
+    const bool inMoving = S.In.isMoving();
+    scratchBuffer.setSize (2 * numIn + 6, n, false, false, true);
+    float* const* scratch = scratchBuffer.getArrayOfWritePointers();
+    float* const* dry = scratch + 6;
+    float* const* eqDry = scratch + 6 + numIn;
+
+    if (inMoving)
+    {
+        S.In.render (scratch[0], n);
+        vec::oneMinus (scratch[1], scratch[0], n);
+        for (int c = 0; c < numIn; ++c)
+            vec::mul (dry[c], x[c], scratch[1], n);
+    }
+
+    // A settled gain is one constant: skip the curve (and unity entirely).
+    auto applyGain = [&] (GainRamp& ramp, float* curve)
+    {
+        if (ramp.isMoving())
+        {
+            ramp.render (curve, n);
+            for (int c = 0; c < numIn; ++c)
+                vec::mul (x[c], x[c], curve, n);
+        }
+        else if (const auto g = (float) ramp.current; g != 1.0f)
+        {
+            for (int c = 0; c < numIn; ++c)
+                vec::mulScalar (x[c], x[c], g, n);
+        }
+    };
+
+    applyGain (S.InGain, scratch[4]);
+
+    runEqualiser (x, numIn, n, scratch[2], scratch[3], eqDry);
+
+    if (inMoving)
+    {
+        for (int c = 0; c < numIn; ++c)
+        {
+            vec::mul (x[c], x[c], scratch[0], n);
+            vec::add (x[c], x[c], dry[c], n);
+        }
+    }
+
+    applyGain (S.OutGain, scratch[5]);
+}
+
+void Mv500AudioProcessor::runEqualiser (float* const* x, int numIn, int n, float* eqCurve, float* eqInverse,
+                                        float* const* eqDry) noexcept
+{
+    auto& S = renderSets[renderSetIndex];
+
+    if (! S.EQ.isMoving())
+    {
+        if (S.EQ.target >= 0.5)
+            ; // model
+        return;
+    }
+
+    S.EQ.render (eqCurve, n);
+    vec::oneMinus (eqInverse, eqCurve, n);
+    for (int c = 0; c < numIn; ++c)
+        vec::mul (eqDry[c], x[c], eqInverse, n);
+
+    // model
+
+    for (int c = 0; c < numIn; ++c)
+    {
+        vec::mul (x[c], x[c], eqCurve, n);
+        vec::add (x[c], x[c], eqDry[c], n);
+    }
+}

@@ -1,0 +1,229 @@
+#include "processor/Mv500AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+struct ParameterTableRow
+{
+    int index;
+    const char* id;
+    const char* name;
+    int steps;
+    float defaultValue;
+};
+
+const ParameterTableRow parameterTable[] = {
+    { 0, "LowBoostFreq", "Low Boost Freq", 5, 0.0f },
+    { 1, "LowBoostSlope", "Low Boost Slope", 2, 0.0f },
+    { 2, "LowBoostGain", "Low Boost Gain", 41, 0.0f },
+    { 3, "LowAttenFreq", "Low Cut Freq", 5, 0.0f },
+    { 4, "LowAttenSlope", "Low Cut Slope", 2, 0.0f },
+    { 5, "LowAttenGain", "Low Atten. Gain", 25, 1.0f },
+    { 6, "LowBellLowerFreq", "Low Band Lower Freq", 6, 0.0f },
+    { 7, "LowBellUpperFreq", "Low Band Upper Freq", 6, 0.0f },
+    { 8, "LowBellMode", "Low Band Mode", 3, 0.5f },
+    { 9, "LowBellGain", "Low Band Gain", 29, 0.0f },
+    { 10, "HighBellLowerFreq", "High Band Lower Freq", 6, 0.0f },
+    { 11, "HighBellUpperFreq", "High Band Upper Freq", 6, 0.0f },
+    { 12, "HighBellMode", "High Band Mode", 3, 0.5f },
+    { 13, "HighBellGain", "High Band Gain", 29, 0.0f },
+    { 14, "HighBoostFreq", "High Boost Freq", 5, 1.0f },
+    { 15, "HighBoostSlope", "High Boost Slope", 2, 0.0f },
+    { 16, "HighBoostGain", "High Boost Gain", 41, 0.0f },
+    { 17, "HighAttenFreq", "High Cut Freq", 5, 1.0f },
+    { 18, "HighAttenSlope", "High Cut Slope", 2, 0.0f },
+    { 19, "HighAttenGain", "High Atten. Gain", 25, 1.0f },
+    { 20, "EQ", "EQ", 2, 1.0f },
+    { 21, "In", "In", 2, 1.0f },
+    { 22, "InLevel", "In Level", 0x7fffffff, 0.5f },
+    { 23, "OutLevel", "Out Level", 0x7fffffff, 0.5f },
+};
+
+class ParameterTest : public ::testing::Test
+{
+protected:
+    Mv500AudioProcessor proc;
+    juce::AudioProcessorParameter& param (int i) { return *proc.getParameters()[i]; }
+    MV500ControlSet& setA() { return proc.parameterSets[0]; }
+};
+} // namespace
+
+TEST_F (ParameterTest, TableOfNamesStepsDefaultsAndIdentifiers)
+{
+    ASSERT_EQ (proc.getParameters().size(), 24);
+
+    for (const auto& row : parameterTable)
+    {
+        SCOPED_TRACE (row.id);
+        auto& p = param (row.index);
+        EXPECT_EQ (p.getParameterIndex(), row.index);
+        EXPECT_EQ (p.getName (4), juce::String (row.name)); // the limit is ignored
+        EXPECT_EQ (p.getNumSteps(), row.steps);
+        EXPECT_EQ (p.isDiscrete(), row.steps != 0x7fffffff);
+        EXPECT_EQ (p.getDefaultValue(), row.defaultValue);
+        EXPECT_EQ (p.getValue(), row.defaultValue) << "a new set holds the defaults";
+        EXPECT_TRUE (p.getLabel().isEmpty());
+        EXPECT_TRUE (p.isAutomatable());
+        EXPECT_FALSE (p.isMetaParameter());
+        EXPECT_EQ (p.isOrientationInverted(), row.index == kIn);
+        EXPECT_EQ (Mv500AudioProcessor::getParameterIDForIndex (row.index), juce::String (row.id));
+        EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID&> (p).paramID, juce::String (row.id));
+    }
+
+    EXPECT_EQ (Mv500AudioProcessor::getParameterIDForIndex (-1), juce::String());
+    EXPECT_EQ (Mv500AudioProcessor::getParameterIDForIndex (24), juce::String());
+}
+
+TEST_F (ParameterTest, ChoiceMappingRoundsHalfwayUpAndClamps)
+{
+    auto& p = param (kLowBoostFreq);
+    const struct { float in; int index; float readBack; } cases[] = {
+        { 0.125f, 1, 0.25f }, { 0.1249f, 0, 0.0f }, { 1.7f, 4, 1.0f }, { -0.4f, 0, 0.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 4, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        p.setValue (c.in);
+        EXPECT_EQ (setA().LowBoostFreq.load(), c.index) << c.in;
+        EXPECT_EQ (p.getValue(), c.readBack) << c.in;
+    }
+
+    EXPECT_FLOAT_EQ (LowBellLowerFreqParameter::valueForIndex (3), 0.6f);
+    EXPECT_EQ (LowBellLowerFreqParameter::indexForValue (0.6f), 3);
+
+    // Every index of every count survives the round trip.
+    for (int i = 0; i < 6; ++i) EXPECT_EQ (HighBellUpperFreqParameter::indexForValue (HighBellUpperFreqParameter::valueForIndex (i)), i);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ (HighAttenFreqParameter::indexForValue (HighAttenFreqParameter::valueForIndex (i)), i);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ (LowBellModeParameter::indexForValue (LowBellModeParameter::valueForIndex (i)), i);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ (AttenSlopeValues (LowAttenSlopeParameter::indexForValue (LowAttenSlopeParameter::valueForIndex (i))), AttenSlopeValues (i));
+}
+
+TEST_F (ParameterTest, TextsOfEveryStepAndTextToValue)
+{
+    EXPECT_EQ (param (kLowBoostFreq).getText (0.5f, 0), "170Hz");
+    EXPECT_EQ (param (kLowBellMode).getText (0.5f, 0), "Lin");
+    EXPECT_EQ (param (kHighBoostFreq).getText (1.0f, 0), "Lin");
+    EXPECT_EQ (param (kHighAttenFreq).getValueForText ("LIN"), 1.0f);
+    EXPECT_EQ (param (kHighBoostFreq).getValueForText ("2.5khz"), 0.0f);
+    EXPECT_EQ (param (kHighBoostFreq).getValueForText ("7kHz"), 1.0f);
+    EXPECT_EQ (param (kLowBoostFreq).getValueForText ("7kHz"), 0.0f);
+    EXPECT_FLOAT_EQ (param (kLowBellLowerFreq).getValueForText ("110hz"), 0.2f);
+
+    EXPECT_FLOAT_EQ (param (kLowBoostGain).getValueForText ("3.3"), 0.175f);
+    EXPECT_EQ (param (kLowAttenGain).getValueForText ("-20"), 0.0f);
+    EXPECT_EQ (param (kLowAttenGain).getValueForText ("abc"), 1.0f);
+    EXPECT_EQ (param (kLowBellGain).getValueForText ("25"), 1.0f);
+    EXPECT_FLOAT_EQ (param (kInLevel).getValueForText ("-3"), 0.35f);
+    EXPECT_EQ (param (kLowAttenGain).getText (0.0f, 0), "-12.0");
+    EXPECT_EQ (param (kLowAttenGain).getText (1.0f, 0), "0.0");
+    EXPECT_EQ (param (kLowBoostGain).getText (1.0f, 0), "20.0");
+    EXPECT_EQ (param (kInLevel).getText (0.75f, 0), "5.0");
+    EXPECT_EQ (param (kOutLevel).getText (0.0f, 0), "-10.0");
+
+    // Every host step of a stepped parameter: its text reads back as the same step.
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        auto& p = param (i);
+        if (! p.isDiscrete())
+            continue;
+        const int steps = p.getNumSteps();
+        for (int k = 0; k < steps; ++k)
+        {
+            const float v = (float) k / (float) (steps - 1);
+            EXPECT_FLOAT_EQ (p.getValueForText (p.getText (v, 0)), v) << p.getName (100) << " step " << k;
+        }
+    }
+
+    const struct { const char* text; float value; } switchTexts[] = {
+        { "input", 1.0f }, { "In", 1.0f }, { "IN", 1.0f }, { "Out", 0.0f }, { "", 0.0f }, { "I", 0.0f }
+    };
+    for (const auto& t : switchTexts)
+        EXPECT_EQ (param (kEQ).getValueForText (t.text), t.value) << t.text;
+}
+
+TEST_F (ParameterTest, GainsQuantiseToHalfDecibelsRoundingUp)
+{
+    param (kLowBoostGain).setValue (0.0625f);
+    EXPECT_EQ (setA().LowBoostGain.load(), 1.5);
+    param (kLowAttenGain).setValue (0.0625f);
+    EXPECT_EQ (setA().LowAttenGain.load(), -11.0);
+    param (kLowBellGain).setValue (0.25f);
+    EXPECT_EQ (setA().LowBellGain.load(), 3.5);
+
+    // Host step k is stored as exactly m + k/2 dB.
+    for (int k = 0; k < 25; ++k)
+    {
+        param (kHighAttenGain).setValue ((float) k / 24.0f);
+        EXPECT_EQ (setA().HighAttenGain.load(), -12.0 + 0.5 * k);
+    }
+
+    // A field outside the range (set by other means) reads as an end.
+    setA().HighAttenGain.store (3.0);
+    EXPECT_EQ (param (kHighAttenGain).getValue(), 1.0f);
+    setA().HighAttenGain.store (-13.0);
+    EXPECT_EQ (param (kHighAttenGain).getValue(), 0.0f);
+}
+
+TEST_F (ParameterTest, LevelsAndSwitchesSetTargetsAndReadBackAtOnce)
+{
+    param (kInLevel).setValue (0.0f);
+    EXPECT_EQ (setA().InLevel.load(), -10.0);
+    param (kOutLevel).setValue (0.75f);
+    EXPECT_EQ (param (kOutLevel).getValue(), 0.75f);
+    EXPECT_EQ (setA().OutLevel.load(), 5.0);
+
+    param (kEQ).setValue (0.49f);
+    EXPECT_EQ (param (kEQ).getValue(), 0.0f);
+    param (kEQ).setValue (0.5f);
+    EXPECT_EQ (param (kEQ).getValue(), 1.0f);
+    param (kIn).setValue (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (param (kIn).getValue(), 0.0f);
+}
+
+TEST_F (ParameterTest, LevelTargetsReachTheRenderedSetAtTheNextBlock)
+{
+    proc.prepareToPlay (44100.0, 64);
+    param (kInLevel).setValue (0.0f);
+    EXPECT_EQ (proc.renderedSet (0).InLevel.target, 0.0) << "the audio thread has not run yet";
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    proc.processBlock (buffer, midi);
+
+    const auto& rendered = proc.renderedSet (0);
+    EXPECT_EQ (rendered.InLevel.target, -10.0);
+    EXPECT_NEAR (rendered.InGain.target, std::pow (10.0, -0.5), 1e-12);
+    EXPECT_EQ (rendered.InGain.stepsLeft, 4410u - 64u);
+}
+
+TEST_F (ParameterTest, SetParameterIgnoresOutOfRangeIndices)
+{
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    proc.setParameter (24, 1.0f);
+    proc.setParameter (-1, 1.0f);
+    proc.setParameter (kLowBoostFreq, 1.0f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    EXPECT_EQ (setA().LowBoostFreq.load(), 4);
+    EXPECT_EQ (setA().HighBoostFreq.load(), 4);
+}
+
+TEST_F (ParameterTest, BindingFollowsTheCurrentSet)
+{
+    proc.currentSetIndex = 1;
+    proc.bindParametersToCurrentSet();
+    param (kLowBoostGain).setValue (1.0f);
+    param (kEQ).setValue (0.0f);
+    EXPECT_EQ (proc.parameterSets[1].LowBoostGain.load(), 20.0);
+    EXPECT_EQ (proc.parameterSets[1].EQ.load(), 0.0);
+    EXPECT_EQ (setA().LowBoostGain.load(), 0.0);
+    EXPECT_EQ (setA().EQ.load(), 1.0);
+
+    proc.selectSet (0);
+    EXPECT_EQ (param (kLowBoostGain).getValue(), 0.0f);
+}
