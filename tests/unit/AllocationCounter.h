@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+// Counts heap allocations made by the current thread while a counter is alive.
+// The test binary replaces the global operator new to feed it.
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter();
+    ~ScopedAllocationCounter();
+
+    std::size_t count() const noexcept;
+
+private:
+    std::size_t start;
+};
