@@ -89,12 +89,18 @@ def draw_button(ctx, colour, pressed):
     ctx.fill()
 
 
+def render_states(draw, w, h, file_pattern, states):
+    """One picture per (name, flag) state: draw(ctx, flag) saved as file_pattern % name."""
+    for name, flag in states:
+        s, c = new_surface(w, h)
+        draw(c, flag)
+        save(s, file_pattern % name)
+
+
 def render_buttons():
     for colour in ("black", "red", "white"):
-        for state, pressed in (("off", False), ("on", True)):
-            s, c = new_surface(BUTTON_PX, BUTTON_PX)
-            draw_button(c, colour, pressed)
-            save(s, "%s_button_%s.png" % (colour, state))
+        render_states(lambda c, pressed: draw_button(c, colour, pressed), BUTTON_PX, BUTTON_PX,
+                      colour + "_button_%s.png", (("off", False), ("on", True)))
 
 
 # ---------------------------------------------------------------- knob
@@ -269,6 +275,15 @@ def render_knob():
 SLIDE_W, SLIDE_H = 122, 94
 
 
+def _bevel(ctx, x, y, w, h, r, light, dark):
+    """A rounded outline just inside (x, y, w, h): light along the top, dark along the bottom."""
+    rounded_rect(ctx, x + 0.7, y + 0.7, w - 1.4, h - 1.4, r - 0.6)
+    ctx.set_line_width(1.2)
+    ctx.set_source(linear(0, y, 0, y + h, [(0, (1, 1, 1, light)), (0.5, (1, 1, 1, light / 7)),
+                                           (1, (0, 0, 0, dark))]))
+    ctx.stroke()
+
+
 def draw_slide_switch(ctx, right):
     w, h = SLIDE_W, SLIDE_H
     cy = h / 2.0
@@ -281,11 +296,7 @@ def draw_slide_switch(ctx, right):
                           [(0, rgb("3a3b3f")), (0.12, rgb("222326")), (0.85, rgb("151618")),
                            (1, rgb("0a0a0b"))]))
     ctx.fill()
-    rounded_rect(ctx, px + 0.8, py + 0.8, pw - 1.6, ph - 1.6, 6.3)
-    ctx.set_line_width(1.2)
-    ctx.set_source(linear(0, py, 0, py + ph, [(0, (1, 1, 1, 0.25)), (0.5, (1, 1, 1, 0.04)),
-                                               (1, (0, 0, 0, 0.5))]))
-    ctx.stroke()
+    _bevel(ctx, px, py, pw, ph, 7, 0.25, 0.5)
     # two mounting screws
     for sx in (px + 10, px + pw - 10):
         circle(ctx, sx, cy, 5.2)
@@ -332,23 +343,18 @@ def draw_slide_switch(ctx, right):
         ctx.line_to(rx + 0.9, y0 + kh - 4)
         ctx.set_source_rgba(1, 1, 1, 0.6)
         ctx.stroke()
-    rounded_rect(ctx, x0 + 0.6, y0 + 0.6, kw - 1.2, kh - 1.2, 3.5)
-    ctx.set_line_width(1.2)
-    ctx.set_source(linear(0, y0, 0, y0 + kh, [(0, (1, 1, 1, 0.8)), (0.5, (1, 1, 1, 0.1)),
-                                               (1, (0, 0, 0, 0.45))]))
-    ctx.stroke()
+    _bevel(ctx, x0, y0, kw, kh, 4, 0.8, 0.45)
 
 
 def render_slide_switch():
-    for name, right in (("left", False), ("right", True)):
-        s, c = new_surface(SLIDE_W, SLIDE_H)
-        draw_slide_switch(c, right)
-        save(s, "slide_switch_%s.png" % name)
+    render_states(draw_slide_switch, SLIDE_W, SLIDE_H, "slide_switch_%s.png",
+                  (("left", False), ("right", True)))
 
 
 # ---------------------------------------------------------------- lever switch
 
 IN_PX = 126
+IN_LEVER = 42.0  # length of the lever from the bushing to its tip
 
 
 def _hexagon(ctx, cx, cy, r, rot=0.0):
@@ -363,20 +369,20 @@ def draw_in_switch(ctx, up):
     size = IN_PX
     cx, cy = size / 2.0, size / 2.0
     # washer plate shadow and chrome washer
-    paint_shadow(ctx, size, size, lambda c: (circle(c, cx + 1.5, cy + 3.5, 27), c.fill()),
+    paint_shadow(ctx, size, size, lambda c: (circle(c, cx + 1.5, cy + 3.5, 30), c.fill()),
                  3.0, (0, 0, 0, 0.5))
-    circle(ctx, cx, cy, 27)
-    ctx.set_source(radial(cx, cy, 0, 27, [(0, rgb("d8dadd")), (0.8, rgb("a9adb2")),
+    circle(ctx, cx, cy, 30)
+    ctx.set_source(radial(cx, cy, 0, 30, [(0, rgb("d8dadd")), (0.8, rgb("a9adb2")),
                                            (1, rgb("6d7075"))], fx=cx - 8, fy=cy - 10))
     ctx.fill()
     # machined rings on the washer
-    for rr in range(14, 27, 2):
+    for rr in range(16, 30, 2):
         circle(ctx, cx, cy, rr + 0.5)
         ctx.set_line_width(0.6)
         ctx.set_source_rgba(0, 0, 0, 0.06)
         ctx.stroke()
     # hex nut
-    paint_shadow(ctx, size, size, lambda c: (_hexagon(c, cx + 1, cy + 2, 20.5, math.radians(30)),
+    paint_shadow(ctx, size, size, lambda c: (_hexagon(c, cx + 1, cy + 2, 22.5, math.radians(30)),
                                               c.fill()), 1.8, (0, 0, 0, 0.55))
     for i in range(6):
         a0 = math.radians(30) + i * math.pi / 3
@@ -385,46 +391,46 @@ def draw_in_switch(ctx, up):
         v = _lambert(am, 0.7)
         g = 0.45 + 0.5 * v
         ctx.new_path()
-        ctx.move_to(cx + 14 * math.cos(a0), cy + 14 * math.sin(a0))
-        ctx.line_to(cx + 20.5 * math.cos(a0), cy + 20.5 * math.sin(a0))
-        ctx.line_to(cx + 20.5 * math.cos(a1), cy + 20.5 * math.sin(a1))
-        ctx.line_to(cx + 14 * math.cos(a1), cy + 14 * math.sin(a1))
+        ctx.move_to(cx + 15.5 * math.cos(a0), cy + 15.5 * math.sin(a0))
+        ctx.line_to(cx + 22.5 * math.cos(a0), cy + 22.5 * math.sin(a0))
+        ctx.line_to(cx + 22.5 * math.cos(a1), cy + 22.5 * math.sin(a1))
+        ctx.line_to(cx + 15.5 * math.cos(a1), cy + 15.5 * math.sin(a1))
         ctx.close_path()
         ctx.set_source_rgb(g * 0.95, g * 0.96, g)
         ctx.fill()
-    _hexagon(ctx, cx, cy, 14.2, math.radians(30))
-    ctx.set_source(radial(cx, cy, 0, 15, [(0, rgb("e6e8ea")), (1, rgb("a3a7ac"))],
+    _hexagon(ctx, cx, cy, 15.7, math.radians(30))
+    ctx.set_source(radial(cx, cy, 0, 16.5, [(0, rgb("e6e8ea")), (1, rgb("a3a7ac"))],
                           fx=cx - 5, fy=cy - 6))
     ctx.fill()
     # threaded bushing with the lever's hole
-    circle(ctx, cx, cy, 10.5)
-    ctx.set_source(radial(cx, cy, 0, 10.5, [(0, rgb("8e9297")), (0.7, rgb("c4c7cb")),
+    circle(ctx, cx, cy, 11.5)
+    ctx.set_source(radial(cx, cy, 0, 11.5, [(0, rgb("8e9297")), (0.7, rgb("c4c7cb")),
                                              (1, rgb("6a6d72"))]))
     ctx.fill()
-    for rr in (8.2, 9.4):
+    for rr in (8.8, 10.2):
         circle(ctx, cx, cy, rr)
         ctx.set_line_width(0.7)
         ctx.set_source_rgba(0, 0, 0, 0.3)
         ctx.stroke()
-    circle(ctx, cx, cy, 6.5)
+    circle(ctx, cx, cy, 7.2)
     ctx.set_source_rgb(0.05, 0.05, 0.06)
     ctx.fill()
 
     # the bat lever, leaning towards the viewer, seen foreshortened
     sign = -1.0 if up else 1.0
-    tip_y = cy + sign * 40.0
-    base_w, tip_w = 10.5, 7.0
+    tip_y = cy + sign * IN_LEVER
+    base_w, tip_w = 12.0, 8.0
     # shadow of the lever on the panel, thrown down and right
     def lever_shadow(c):
         c.move_to(cx - base_w / 2 + 3, cy + 4)
         c.line_to(cx + base_w / 2 + 3, cy + 4)
-        c.line_to(cx + tip_w / 2 + 7, tip_y + 9)
-        c.line_to(cx - tip_w / 2 + 7, tip_y + 9)
+        c.line_to(cx + tip_w / 2 + 6, tip_y + 7)
+        c.line_to(cx - tip_w / 2 + 6, tip_y + 7)
         c.close_path()
         c.fill()
-        circle(c, cx + 7, tip_y + 9, 8.5)
+        circle(c, cx + 6, tip_y + 7, 9.0)
         c.fill()
-    paint_shadow(ctx, size, size, lever_shadow, 4.0, (0, 0, 0, 0.5))
+    paint_shadow(ctx, size, size, lever_shadow, 3.0, (0, 0, 0, 0.5))
 
     ctx.new_path()
     ctx.move_to(cx - base_w / 2, cy)
@@ -436,18 +442,12 @@ def draw_in_switch(ctx, up):
               (0.5, rgb("9ea2a7")), (0.75, rgb("5a5d62")), (0.9, rgb("c5c8cc")),
               (1, rgb("3a3c40"))]
     ctx.set_source(linear(cx - base_w / 2, 0, cx + base_w / 2, 0, chrome))
-    ctx.fill()
+    ctx.fill_preserve()
     # darker towards the bushing
-    ctx.new_path()
-    ctx.move_to(cx - base_w / 2, cy)
-    ctx.line_to(cx + base_w / 2, cy)
-    ctx.line_to(cx + tip_w / 2, tip_y)
-    ctx.line_to(cx - tip_w / 2, tip_y)
-    ctx.close_path()
     ctx.set_source(linear(0, cy, 0, tip_y, [(0, (0, 0, 0, 0.45)), (0.35, (0, 0, 0, 0.0))]))
     ctx.fill()
     # rounded tip
-    rt = 8.5
+    rt = 9.5
     circle(ctx, cx, tip_y, rt)
     ctx.set_source(radial(cx, tip_y, 0, rt, [(0, rgb("ffffff")), (0.35, rgb("dfe1e4")),
                                               (0.8, rgb("80848a")), (1, rgb("3e4044"))],
@@ -456,10 +456,7 @@ def draw_in_switch(ctx, up):
 
 
 def render_in_switch():
-    for name, up in (("down", False), ("up", True)):
-        s, c = new_surface(IN_PX, IN_PX)
-        draw_in_switch(c, up)
-        save(s, "in_switch_%s.png" % name)
+    render_states(draw_in_switch, IN_PX, IN_PX, "in_switch_%s.png", (("down", False), ("up", True)))
 
 
 def render_all():

@@ -13,7 +13,8 @@ import layout as L
 from common import (new_surface, save, rgb, mix, set_font, text, circle, rounded_rect, radial,
                     linear, paint_shadow, surface_to_array, array_to_surface, smooth_noise,
                     noise, blur, mask_surface, colour_layer, DIGIT_FONT, BRAND_FONT)
-from controls import KNOB_PX
+from controls import IN_LEVER, IN_PX
+from window import corvane_mark
 
 S = L.SCALE
 W, H = L.PANEL_W, L.PANEL_H
@@ -57,8 +58,9 @@ def cap_top(r):
 
 def draw_screw(ctx, x, y, r, slot_deg):
     """Pan-head screw in a black cup washer (units of the current context)."""
-    circle(ctx, x + r * 0.12, y + r * 0.35, r * 1.55)
-    ctx.set_source_rgba(0, 0, 0, 0.35)
+    sx, sy = x + r * 0.15, y + r * 0.35
+    circle(ctx, sx, sy, r * 2.0)
+    ctx.set_source(radial(sx, sy, r * 1.2, r * 2.0, [(0, (0, 0, 0, 0.45)), (1, (0, 0, 0, 0))]))
     ctx.fill()
     circle(ctx, x, y, r * 1.45)
     ctx.set_source(radial(x, y, r * 0.9, r * 1.45, [(0, rgb("0b0c0d")), (0.6, rgb("1c1e21")),
@@ -69,16 +71,20 @@ def draw_screw(ctx, x, y, r, slot_deg):
     ctx.set_source(radial(x, y, 0, r, [(0, rgb("e3e5e8")), (0.6, rgb("a7abb0")),
                                         (1, rgb("5c6066"))], fx=x - r * 0.35, fy=y - r * 0.4))
     ctx.fill()
-    # cross recess
-    for d in (slot_deg, slot_deg + 90):
-        a = math.radians(d)
-        dx, dy = math.cos(a) * r * 0.62, math.sin(a) * r * 0.62
-        ctx.set_line_width(r * 0.26)
-        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-        ctx.move_to(x - dx, y - dy)
-        ctx.line_to(x + dx, y + dy)
-        ctx.set_source_rgba(0.12, 0.12, 0.14, 0.95)
-        ctx.stroke()
+    # cross recess: a lit lower edge under each dark slot gives it depth
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for off, col, wdt in ((r * 0.07, (1, 1, 1, 0.45), 0.24), (0.0, (0.1, 0.1, 0.12, 0.95), 0.22)):
+        for d in (slot_deg, slot_deg + 90):
+            a = math.radians(d)
+            dx, dy = math.cos(a) * r * 0.58, math.sin(a) * r * 0.58
+            ctx.set_line_width(r * wdt)
+            ctx.move_to(x - dx + off, y - dy + off)
+            ctx.line_to(x + dx + off, y + dy + off)
+            ctx.set_source_rgba(*col)
+            ctx.stroke()
+    circle(ctx, x, y, r * 0.2)
+    ctx.set_source_rgba(0.05, 0.05, 0.06, 0.9)
+    ctx.fill()
     circle(ctx, x - r * 0.06, y - r * 0.08, r * 0.98)
     ctx.set_line_width(r * 0.08)
     ctx.set_source_rgba(1, 1, 1, 0.25)
@@ -341,9 +347,10 @@ def small_caption(ctx, s, x, y, align="center", size=7.4, alpha=1.0, spacing=0.7
 
 def draw_legends(ctx):
     # ---- header
+    corvane_mark(ctx, 165, 40.5, 13.5, INK)
     set_font(ctx, 27, bold=True, family=BRAND_FONT)
     ctx.set_source_rgba(*INK)
-    text(ctx, "CORVANE", 152, 50, align="left", spacing=4.0)
+    text(ctx, "CORVANE", 188, 50, align="left", spacing=4.0)
     set_font(ctx, 27, bold=True)
     text(ctx, "QX-230", 1287, 50, align="right", spacing=1.5)
     small_caption(ctx, "PASSIVE  PROGRAM  EQUALIZER", 718, 47, size=10.5, spacing=2.6)
@@ -478,7 +485,7 @@ def draw_legends(ctx):
     cx, cy = x + w / 2, y + h / 2
     set_font(ctx, 9.2, bold=True)
     ctx.set_source_rgba(*INK)
-    lever = 40.0 / 126.0 * h
+    lever = IN_LEVER / IN_PX * h
     text(ctx, "OUT", cx + 17, cy - lever, align="left", valign="middle", spacing=0.5)
     text(ctx, "IN", cx + 17, cy + lever, align="left", valign="middle", spacing=0.5)
 
@@ -498,14 +505,7 @@ def draw_plate_edges(ctx):
     ctx.move_to(W - 0.5, 0)
     ctx.line_to(W - 0.5, H)
     ctx.stroke()
-    # rack ears: a faint folded edge and two screws each
-    for xe in (62.0, W - 62.0):
-        ctx.set_source_rgba(0, 0, 0, 0.10)
-        ctx.rectangle(xe - 0.5, 0, 1, H)
-        ctx.fill()
-        ctx.set_source_rgba(1, 1, 1, 0.06)
-        ctx.rectangle(xe + 0.5, 0, 1, H)
-        ctx.fill()
+    # rack ears: two screws each
     for (sx, sy, rot) in ((31, 56, 20), (31, H - 56, 65), (W - 31, 56, 35), (W - 31, H - 56, 8)):
         draw_screw(ctx, sx, sy, 7.2, rot)
 
