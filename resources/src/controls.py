@@ -152,8 +152,8 @@ def draw_knob(ctx, pointer_deg, shadow_layer):
         a1 = 2 * math.pi * (i + 1.05) / steps
         am = (a0 + a1) / 2
         v = _lambert(am, 0.55)
-        spec = max(0.0, math.cos(am - LIGHT)) ** 12
-        g = 0.035 + 0.10 * v + 0.22 * spec
+        shine = max(0.0, math.cos(am - LIGHT)) ** 12
+        g = 0.035 + 0.10 * v + 0.22 * shine
         _wedge(ctx, cx, cy, r_body - 2, r_skirt, a0, a1)
         ctx.set_source_rgb(g, g, g * 1.04)
         ctx.fill()
@@ -195,8 +195,8 @@ def draw_knob(ctx, pointer_deg, shadow_layer):
         # flute surface normal swings sideways across each flute
         normal = am + 0.6 * math.cos(phase)
         v = _lambert(normal, 0.85)
-        spec = max(0.0, math.cos(normal - LIGHT)) ** 20
-        g = 0.03 + 0.13 * v + 0.35 * spec
+        shine = max(0.0, math.cos(normal - LIGHT)) ** 20
+        g = 0.03 + 0.13 * v + 0.35 * shine
         g *= 0.82 + 0.18 * (0.5 + 0.5 * bump)
         rr = r_body - 1.2 * (1 - abs(bump))
         _wedge(ctx, cx, cy, r_top - 1, rr, a0, a1)
