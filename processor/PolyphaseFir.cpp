@@ -1,13 +1,15 @@
 #include "processor/PolyphaseFir.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
-// The inner products run over whole lanes of independent partial sums, which
-// the compiler turns into vector multiply-adds without reordering any sum; the
-// order of the additions is fixed, so a sample's value never depends on where
-// a block boundary fell.
+// The inner products run over two vectors of four independent partial sums
+// (eight lanes); the order of every addition is fixed, so a sample's value
+// never depends on where a block boundary fell. GCC and Clang map the vector
+// type onto the target's SIMD registers (SSE, NEON).
+using Vec4 = float __attribute__ ((vector_size (16)));
 constexpr int lanes = 8;
 
 // Host samples (interpolator input, decimator output) handled per pass over the line.
@@ -15,15 +17,39 @@ constexpr int chunkSize = 256;
 
 int roundUpToLanes (int n) noexcept { return (n + lanes - 1) / lanes * lanes; }
 
-inline float dot (const float* a, const float* b, int n) noexcept
+inline Vec4 load (const float* p) noexcept
 {
-    float acc[lanes] = {};
+    Vec4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline float sum (Vec4 lo, Vec4 hi) noexcept
+{
+    const auto v = lo + hi;
+    return (v[0] + v[2]) + (v[1] + v[3]);
+}
+
+// Two inner products of n (whole lanes) that share the operand a, in one pass:
+// a is loaded once for both, and the two sums run as independent chains. Every
+// result goes through this one routine, so it comes out the same whichever
+// partner it had.
+inline void dot2 (const float* a, const float* b0, const float* b1, int n, float& r0, float& r1) noexcept
+{
+    Vec4 lo0 = {}, hi0 = {}, lo1 = {}, hi1 = {};
 
     for (int i = 0; i < n; i += lanes)
-        for (int k = 0; k < lanes; ++k)
-            acc[k] += a[i + k] * b[i + k];
+    {
+        const auto xlo = load (a + i);
+        const auto xhi = load (a + i + 4);
+        lo0 += xlo * load (b0 + i);
+        hi0 += xhi * load (b0 + i + 4);
+        lo1 += xlo * load (b1 + i);
+        hi1 += xhi * load (b1 + i + 4);
+    }
 
-    return ((acc[0] + acc[4]) + (acc[2] + acc[6])) + ((acc[1] + acc[5]) + (acc[3] + acc[7]));
+    r0 = sum (lo0, hi0);
+    r1 = sum (lo1, hi1);
 }
 
 // The last `history` samples after `used` new ones move to the front of the line.
@@ -94,9 +120,14 @@ void PolyphaseInterpolator::process (const float* input, float* output, int numI
         {
             const float* window = line.data() + m;
             const float* row = phaseTaps.data();
+            float unused;
 
-            for (int p = 0; p < factor; ++p, row += phaseLength)
-                *output++ = dot (row, window, phaseLength);
+            // Phases in pairs over the same window; an odd last phase pairs with itself.
+            for (int p = 0; p + 1 < factor; p += 2, row += 2 * phaseLength, output += 2)
+                dot2 (window, row, row + phaseLength, phaseLength, output[0], output[1]);
+
+            if ((factor & 1) != 0)
+                dot2 (window, row, row, phaseLength, *output++, unused);
         }
 
         keepHistory (line, count, history);
@@ -162,8 +193,16 @@ void PolyphaseDecimator::process (const float* input, float* output, int numOutp
         const int used = count * factor;
         std::copy (input, input + used, line.begin() + history);
 
-        for (int m = 0; m < count; ++m)
-            output[m] = dot (taps.data(), line.data() + m * factor, tapLength);
+        // Outputs in pairs under the same taps; an odd last output pairs with itself.
+        const float* window = line.data();
+        int m = 0;
+        float unused;
+
+        for (; m + 1 < count; m += 2, window += 2 * factor)
+            dot2 (taps.data(), window, window + factor, tapLength, output[m], output[m + 1]);
+
+        if (m < count)
+            dot2 (taps.data(), window, window, tapLength, output[m], unused);
 
         keepHistory (line, used, history);
         input += used;
