@@ -1,11 +1,11 @@
 #include "processor/FirDesign.h"
 #include "processor/PolyphaseFir.h"
+#include "unit/OversamplerTestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace
@@ -32,20 +32,10 @@ std::vector<long double> windowMethodTaps (int n, long double r)
     return h;
 }
 
-std::vector<float> randomSignal (size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
-
 std::vector<double> randomTaps (int n, unsigned seed)
 {
     std::vector<double> taps;
-    for (auto v : randomSignal ((size_t) n, seed))
+    for (auto v : noise ((size_t) n, seed))
         taps.push_back (v);
     return taps;
 }
@@ -130,7 +120,7 @@ TEST (LowpassFirDesign, OddArgumentsGiveDefinedTaps)
 
 TEST (PolyphaseFir, InterpolatorEqualsZeroStuffAndFilter)
 {
-    const auto x = randomSignal (700, 1);
+    const auto x = noise (700, 1);
 
     for (const auto& c : multirateCases)
     {
@@ -157,7 +147,7 @@ TEST (PolyphaseFir, DecimatorEqualsFilterAndKeep)
     {
         SCOPED_TRACE (testing::Message() << c.numTaps << " taps, factor " << c.factor);
         const auto taps = randomTaps (c.numTaps, 3);
-        const auto x = randomSignal (600 * (size_t) c.factor, 4);
+        const auto x = noise (600 * (size_t) c.factor, 4);
 
         PolyphaseDecimator down;
         down.prepare (taps, c.factor);
@@ -181,7 +171,7 @@ TEST (PolyphaseFir, DecimatorEqualsFilterAndKeep)
 TEST (PolyphaseFir, ResetAndUnpreparedStatesAreSilent)
 {
     const auto taps = randomTaps (41, 5);
-    const auto x = randomSignal (300, 6);
+    const auto x = noise (300, 6);
 
     PolyphaseInterpolator up;
     PolyphaseDecimator down;

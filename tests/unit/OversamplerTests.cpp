@@ -1,26 +1,16 @@
 #include "processor/Oversampler.h"
+#include "unit/OversamplerTestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
 const double pi = 3.14159265358979323846;
-
-std::vector<float> noise (size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
 
 std::vector<float> sine (size_t n, double freq, double rate)
 {
