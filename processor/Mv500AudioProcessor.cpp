@@ -250,6 +250,8 @@ void Mv500AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         setRampLengths (set, preparedSampleRate, factor);
 
     scratchBuffer.setSize (2 * numIn + 6, maxBlockSize);
+    oversampler.prepare (numIn, factor);
+    oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * juce::jmax (1, oversampler.getFactor()));
 
     updateModel (true);
 }
@@ -299,6 +301,9 @@ void Mv500AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const int channels = juce::jmin (numIn, preparedChannels, buffer.getNumChannels());
     if (channels <= 0)
         return;
+
+    if (oversampler.getFactor() != oversamplingFactor.load())
+        rebuildForFactor (channels);
 
     // A block longer than prepared runs as consecutive blocks of the prepared size.
     for (int start = 0; start < n; start += maxBlockSize)
@@ -350,7 +355,10 @@ void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n) noexc
 
     applyGain (S.InGain, scratch[4]);
 
-    runEqualiser (x, numIn, n, scratch[2], scratch[3], eqDry);
+    if (oversampler.getFactor() >= 2)
+        processOversampled (x, numIn, n);
+    else
+        runEqualiser (x, numIn, n, scratch[2], scratch[3], eqDry);
 
     if (inMoving)
     {
@@ -362,6 +370,35 @@ void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n) noexc
     }
 
     applyGain (S.OutGain, scratch[5]);
+}
+
+// Runs on the render thread at the first block after the factor changed; the
+// only place besides preparation that allocates.
+void Mv500AudioProcessor::rebuildForFactor (int numIn)
+{
+    const int factor = oversamplingFactor.load();
+    oversampler.prepare (numIn, factor);
+    const int L = juce::jmax (1, oversampler.getFactor());
+    oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L, false, false, true);
+
+    renderSets[renderSetIndex].EQ.setLength (rampLengthForRate (preparedSampleRate * L));
+    updateModel (false);
+}
+
+void Mv500AudioProcessor::processOversampled (float* const* x, int numIn, int n) noexcept
+{
+    const int L = oversampler.getFactor();
+    const int m = n * L;
+    oversampledBuffer.setSize (2 * numIn + 2, m, false, false, true);
+    float* const* os = oversampledBuffer.getArrayOfWritePointers();
+
+    for (int c = 0; c < numIn; ++c)
+        oversampler.upsample (c, x[c], os[c], n);
+
+    runEqualiser (os, numIn, m, os[2 * numIn], os[2 * numIn + 1], os + numIn);
+
+    for (int c = 0; c < numIn; ++c)
+        oversampler.downsample (c, os[c], x[c], n);
 }
 
 void Mv500AudioProcessor::runEqualiser (float* const* x, int numIn, int n, float* eqCurve, float* eqInverse,

@@ -2,6 +2,7 @@
 
 #include "ControlSet.h"
 #include "MV500Data.h"
+#include "Oversampler.h"
 #include "Parameters.h"
 #include "UserSettings.h"
 
@@ -95,6 +96,8 @@ public:
     std::atomic<uint32_t> lastStateRestoreTime { 0 };
     std::atomic<bool> stateRestored { false };
     std::atomic<int> oversamplingFactor { 1 };
+    juce::AudioBuffer<float> oversampledBuffer;
+    Oversampler oversampler;
 
 private:
     void fillPresets();
@@ -104,6 +107,8 @@ private:
     void runEqualiser (float* const* channels, int numIn, int n, float* eqCurve, float* eqInverse,
                        float* const* eqDry) noexcept;
     void updateModel (bool force) noexcept;
+    void rebuildForFactor (int numIn);
+    void processOversampled (float* const* x, int numIn, int n) noexcept;
 
     ControlChanges controlChanges;
     uint32_t appliedChanges = 0;
