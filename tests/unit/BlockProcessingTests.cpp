@@ -1,0 +1,220 @@
+#include "ProcessorTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using testutil::render;
+using testutil::setParam;
+
+namespace
+{
+// A processor with everything settled; Analog off so a flat setting is exact.
+std::unique_ptr<Mv500AudioProcessor> makeProcessor (double rate, int block, int factor, int channels = 2)
+{
+    auto p = std::make_unique<Mv500AudioProcessor>();
+    p->setOversamplingFactor (factor);
+    p->setAnalog (false);
+    if (channels == 1)
+    {
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        EXPECT_TRUE (p->setBusesLayout (mono));
+    }
+    p->prepareToPlay (rate, block);
+    return p;
+}
+
+juce::AudioBuffer<float> noise (int channels, int n, unsigned seed, float amp = 0.5f)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> d (-amp, amp);
+    juce::AudioBuffer<float> b (channels, n);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            b.setSample (c, i, d (rng));
+    return b;
+}
+
+// Renders a signal through the processor in consecutive blocks of the given sizes (cycled).
+juce::AudioBuffer<float> renderInBlocks (Mv500AudioProcessor& p, const juce::AudioBuffer<float>& in, const std::vector<int>& sizes)
+{
+    juce::AudioBuffer<float> out (in);
+    size_t k = 0;
+    for (int start = 0; start < in.getNumSamples();)
+    {
+        const int len = juce::jmin (sizes[k++ % sizes.size()], in.getNumSamples() - start);
+        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), out.getNumChannels(), start, len);
+        render (p, block);
+        start += len;
+    }
+    return out;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+void settle (Mv500AudioProcessor& p, int blocks, int size)
+{
+    juce::AudioBuffer<float> b (p.getTotalNumInputChannels(), size);
+    for (int i = 0; i < blocks; ++i)
+    {
+        b.clear();
+        render (p, b);
+    }
+}
+} // namespace
+
+TEST (BlockProcessing, InSettledOffPassesTheInputBitForBit)
+{
+    auto p = makeProcessor (48000.0, 512, 2);
+    p->setAnalog (true);
+    setParam (*p, kLowBoostGain, 1.0f);
+    setParam (*p, kLowBoostFreq, 0.5f);
+    setParam (*p, kOutLevel, 1.0f);
+    setParam (*p, kIn, 0.0f);
+    settle (*p, 20, 512); // 100 ms of In fade and more
+
+    const auto in = noise (2, 512, 7);
+    auto out = in;
+    render (*p, out);
+    EXPECT_TRUE (identical (in, out));
+
+    // A level change while off starts its ramp only once the unit runs again.
+    setParam (*p, kInLevel, 0.0f);
+    out = in;
+    render (*p, out);
+    EXPECT_TRUE (identical (in, out));
+    EXPECT_TRUE (p->renderedSet (0).InGain.isMoving());
+    EXPECT_EQ (p->renderedSet (0).InGain.stepsLeft, 4800u);
+}
+
+TEST (BlockProcessing, InFadeCarriesTheOutputLevelThenPassesUntouched)
+{
+    auto p = makeProcessor (48000.0, 480, 1);
+    setParam (*p, kOutLevel, 0.8f); // +6 dB
+    settle (*p, 12, 480);
+    const float g = std::pow (10.0f, 6.0f / 20.0f);
+
+    setParam (*p, kIn, 0.0f);
+    const auto in = noise (2, 480, 3);
+    for (int block = 0; block < 10; ++block) // exactly the 100 ms fade
+    {
+        auto out = in;
+        render (*p, out);
+        for (int i = 0; i < 480; i += 37)
+            ASSERT_NEAR (out.getSample (0, i), g * in.getSample (0, i), 1e-5f) << "block " << block;
+    }
+
+    auto out = in;
+    render (*p, out);
+    EXPECT_TRUE (identical (in, out)) << "the level drops by 6 dB once the fade has settled";
+}
+
+TEST (BlockProcessing, AnyBlockSplitGivesTheSameOutputAsOneLongBlock)
+{
+    for (int factor : { 1, 2, 4 })
+    {
+        SCOPED_TRACE (factor);
+        const auto in = noise (2, 20000, 11);
+
+        auto reference = makeProcessor (44100.0, 4096, factor);
+        auto changing = makeProcessor (44100.0, 4096, factor);
+        auto oversized = makeProcessor (44100.0, 256, factor); // hosts sending more than prepared
+        for (auto* p : { reference.get(), changing.get(), oversized.get() })
+        {
+            setParam (*p, kHighBoostFreq, 0.5f);
+            setParam (*p, kHighBoostGain, 0.6f);
+            setParam (*p, kEQ, 0.0f);
+            setParam (*p, kInLevel, 0.3f);
+        }
+
+        const auto a = renderInBlocks (*reference, in, { 4096 });
+        const auto b = renderInBlocks (*changing, in, { 1, 7, 64, 513, 4096, 2, 1000 });
+        const auto c = renderInBlocks (*oversized, in, { 8192, 1000, 3 });
+        EXPECT_TRUE (identical (a, b));
+        EXPECT_TRUE (identical (a, c));
+    }
+}
+
+TEST (BlockProcessing, BypassLeavesAudioAndFreezesEverything)
+{
+    auto withBypass = makeProcessor (48000.0, 256, 2);
+    auto without = makeProcessor (48000.0, 256, 2);
+    for (auto* p : { withBypass.get(), without.get() })
+        setParam (*p, kInLevel, 1.0f);
+
+    const auto in = noise (2, 256, 5);
+    auto first = in, second = in;
+    render (*withBypass, first);
+    render (*without, second);
+
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 5; ++i)
+    {
+        auto bypassed = in;
+        withBypass->processBlockBypassed (bypassed, midi);
+        EXPECT_TRUE (identical (in, bypassed));
+    }
+
+    first = in;
+    second = in;
+    render (*withBypass, first);
+    render (*without, second);
+    EXPECT_TRUE (identical (first, second)) << "ramps and delay lines continue where they stood";
+}
+
+TEST (BlockProcessing, OversamplingDelaysByTheReportedLatency)
+{
+    for (int factor : { 1, 2, 3, 4, 8, 16 })
+    {
+        auto p = makeProcessor (44100.0, 512, factor);
+        settle (*p, 20, 512);
+        juce::AudioBuffer<float> b (2, 512);
+        b.clear();
+        b.setSample (0, 0, 1.0f);
+        b.setSample (1, 0, 1.0f);
+        render (*p, b);
+
+        int peak = 0;
+        for (int i = 1; i < 512; ++i)
+            if (std::abs (b.getSample (0, i)) > std::abs (b.getSample (0, peak)))
+                peak = i;
+
+        EXPECT_EQ (peak, p->getLatencySamples()) << factor;
+        EXPECT_EQ (p->getLatencySamples(), factor >= 2 ? 52 : 0);
+    }
+}
+
+TEST (BlockProcessing, FactorChangeWhileRunningRebuildsAtTheNextBlock)
+{
+    auto p = makeProcessor (48000.0, 512, 2);
+    juce::AudioBuffer<float> b (2, 512);
+    for (int factor : { 4, 1, 16, 3, 2 })
+    {
+        p->setOversamplingFactor (factor);
+        testutil::fillSine (b, 1000.0, 48000.0, 0.5f);
+        render (*p, b);
+        EXPECT_EQ (p->oversampler.getFactor(), factor);
+        EXPECT_TRUE (testutil::allFiniteAndNormal (b));
+    }
+}
+
+TEST (BlockProcessing, MonoAndStereoBothRun)
+{
+    for (int channels : { 1, 2 })
+    {
+        auto p = makeProcessor (96000.0, 128, 2, channels);
+        EXPECT_EQ (p->getTotalNumInputChannels(), channels);
+        auto b = noise (channels, 128, 9);
+        for (int i = 0; i < 10; ++i)
+            render (*p, b);
+        EXPECT_TRUE (testutil::allFiniteAndNormal (b));
+    }
+}
