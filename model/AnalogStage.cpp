@@ -63,52 +63,115 @@ void AnalogStageChannel::reset (double sampleRate) noexcept
     couplingSeries.setResistance (inputGyrator.R + outputGyrator.R);
 }
 
-void AnalogStageChannel::process (float* samples, int numSamples) noexcept
+namespace
 {
-    for (int i = 0; i < numSamples; ++i)
+// One channel's circuit over a block, with the waves that carry from sample to sample and the
+// port constants held in locals (so two channels can run side by side and overlap their
+// long per-sample dependency chains). The downward waves into the source and the two series
+// resistors, and the capacitor's conductance, are never read and are not computed.
+struct CircuitKernel
+{
+    explicit CircuitKernel (const AnalogStageChannel& ch) noexcept
+        : capacitanceTable (ch.capacitanceTable),
+          resistanceTable (ch.resistanceTable),
+          timeStep (ch.timeStep),
+          couplingR (ch.couplingSeries.R),
+          couplingG (ch.couplingSeries.G),
+          inputGyratorUp (ch.inputGyrator.R / ch.inputGyrator.ratio),
+          outputGyratorUp (ch.outputGyrator.R / ch.outputGyrator.ratio),
+          outputGyratorR (ch.outputGyrator.R),
+          outputGyratorDown (ch.outputGyrator.ratio / ch.outputGyrator.R),
+          inputResistorB (ch.inputResistor.b),
+          outputResistorB (ch.outputResistor.b),
+          loadR (ch.loadResistor.R),
+          outputBranchG (ch.outputBranch.G),
+          capA (ch.loopCapacitor.a), capB (ch.loopCapacitor.b), capR (ch.loopCapacitor.R),
+          rootA (ch.rootSeries.a), rootB (ch.rootSeries.b), rootR (ch.rootSeries.R), rootG (ch.rootSeries.G),
+          loadA (ch.loadResistor.a), loadB (ch.loadResistor.b), sourceE (ch.source.E)
     {
-        const auto x = (double) samples[i];
+    }
 
+    double step (double x) noexcept
+    {
         // Port resistances of this sample, from the previous sample's voltages.
-        const auto C = capacitanceTable.lookup (loopCapacitor.voltage());
-        loopCapacitor.R = timeStep / (C + C);
-        rootSeries.R = loopCapacitor.R + couplingSeries.R;
-        rootSeries.G = 1.0 / rootSeries.R;
-        source.E = x;
-        const auto loopR = resistanceTable.lookup (rootSeries.voltage());
+        const auto C = capacitanceTable.lookup ((capA + capB) * 0.5);
+        capR = timeStep / (C + C);
+        rootR = capR + couplingR;
+        rootG = 1.0 / rootR;
+        sourceE = x;
+        const auto loopR = resistanceTable.lookup ((rootA + rootB) * 0.5);
 
         // Waves up: the capacitor reflects its last incident wave, the source its voltage,
         // resistors nothing.
-        loopCapacitor.b = loopCapacitor.a;
-        source.b = source.E;
-        inputResistor.b = 0.0;
-        outputResistor.b = 0.0;
-        loadResistor.b = 0.0;
-        inputBranch.b = -(source.b + inputResistor.b);
-        outputBranch.b = -(outputResistor.b + loadResistor.b);
-        inputGyrator.b = -inputBranch.b * (inputGyrator.R / inputGyrator.ratio);
-        outputGyrator.b = -outputBranch.b * (outputGyrator.R / outputGyrator.ratio);
-        couplingSeries.b = -(inputGyrator.b + outputGyrator.b);
-        rootSeries.b = -(loopCapacitor.b + couplingSeries.b);
+        capB = capA;
+        loadB = 0.0;
+        const auto inputBranchB = -(sourceE + inputResistorB);
+        const auto outputBranchB = -(outputResistorB + loadB);
+        const auto inputGyratorB = -inputBranchB * inputGyratorUp;
+        const auto outputGyratorB = -outputBranchB * outputGyratorUp;
+        const auto couplingB = -(inputGyratorB + outputGyratorB);
+        rootB = -(capB + couplingB);
 
         // The loop resistor terminates the root.
-        rootSeries.a = (loopR - rootSeries.R) / (loopR + rootSeries.R) * rootSeries.b;
+        rootA = (loopR - rootR) / (loopR + rootR) * rootB;
 
-        // Waves down. Only the capacitor's, the load's and the root's waves are read again,
-        // so the source and the two series resistors get none.
-        const auto rootDifference = rootSeries.a - rootSeries.b;
-        loopCapacitor.a = loopCapacitor.b - loopCapacitor.R * rootSeries.G * rootDifference;
-        couplingSeries.a = couplingSeries.b - couplingSeries.R * rootSeries.G * rootDifference;
+        // Waves down, as far as the capacitor and the load.
+        const auto rootDifference = rootA - rootB;
+        capA = capB - capR * rootG * rootDifference;
+        const auto couplingA = couplingB - couplingR * rootG * rootDifference;
+        const auto outputGyratorA = outputGyratorB - outputGyratorR * couplingG * (couplingA - couplingB);
+        const auto outputBranchA = outputGyratorA * outputGyratorDown;
+        loadA = loadB - loadR * outputBranchG * (outputBranchA - outputBranchB);
 
-        const auto couplingDifference = couplingSeries.a - couplingSeries.b;
-        inputGyrator.a = inputGyrator.b - inputGyrator.R * couplingSeries.G * couplingDifference;
-        outputGyrator.a = outputGyrator.b - outputGyrator.R * couplingSeries.G * couplingDifference;
-        inputBranch.a = inputGyrator.a * (inputGyrator.ratio / inputGyrator.R);
-        outputBranch.a = outputGyrator.a * (outputGyrator.ratio / outputGyrator.R);
-        loadResistor.a = loadResistor.b - loadResistor.R * outputBranch.G * (outputBranch.a - outputBranch.b);
-
-        samples[i] = (float) loadResistor.voltage();
+        return (loadA + loadB) * 0.5;
     }
+
+    void storeInto (AnalogStageChannel& ch) const noexcept
+    {
+        ch.loopCapacitor.a = capA;
+        ch.loopCapacitor.b = capB;
+        ch.loopCapacitor.R = capR;
+        ch.rootSeries.a = rootA;
+        ch.rootSeries.b = rootB;
+        ch.rootSeries.R = rootR;
+        ch.rootSeries.G = rootG;
+        ch.loadResistor.a = loadA;
+        ch.loadResistor.b = loadB;
+        ch.source.E = sourceE;
+        ch.source.b = sourceE;
+    }
+
+    const NonlinearTable& capacitanceTable;
+    const NonlinearTable& resistanceTable;
+    const double timeStep, couplingR, couplingG, inputGyratorUp, outputGyratorUp, outputGyratorR, outputGyratorDown;
+    const double inputResistorB, outputResistorB, loadR, outputBranchG;
+    double capA, capB, capR, rootA, rootB, rootR, rootG, loadA, loadB, sourceE;
+};
+} // namespace
+
+void AnalogStageChannel::process (float* samples, int numSamples) noexcept
+{
+    CircuitKernel kernel (*this);
+
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = (float) kernel.step ((double) samples[i]);
+
+    kernel.storeInto (*this);
+}
+
+void AnalogStageChannel::process (AnalogStageChannel& first, float* firstSamples,
+                                  AnalogStageChannel& second, float* secondSamples, int numSamples) noexcept
+{
+    CircuitKernel a (first), b (second);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        firstSamples[i] = (float) a.step ((double) firstSamples[i]);
+        secondSamples[i] = (float) b.step ((double) secondSamples[i]);
+    }
+
+    a.storeInto (first);
+    b.storeInto (second);
 }
 
 void AnalogStage::prepare (int newNumChannels, double newSampleRate)
@@ -141,6 +204,13 @@ void AnalogStage::process (float* const* channelData, int numChannelsToProcess, 
     if (numSamples < 1)
         return;
 
-    for (int c = 0; c < juce::jmin (numChannelsToProcess, numChannels); ++c)
+    const auto count = juce::jmin (numChannelsToProcess, numChannels);
+    int c = 0;
+
+    for (; c + 1 < count; c += 2)
+        AnalogStageChannel::process (*channels.getUnchecked (c), channelData[c],
+                                     *channels.getUnchecked (c + 1), channelData[c + 1], numSamples);
+
+    if (c < count)
         channels.getUnchecked (c)->process (channelData[c], numSamples);
 }

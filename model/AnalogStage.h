@@ -86,6 +86,10 @@ public:
 
     void process (float* samples, int numSamples) noexcept;
 
+    // Two channels side by side; the same result as one after the other, in less time.
+    static void process (AnalogStageChannel& first, float* firstSamples,
+                         AnalogStageChannel& second, float* secondSamples, int numSamples) noexcept;
+
     double timeStep = 1.0 / 44100.0;
     double sourceResistance = 1.0;
     VoltageSourceNode source;

@@ -2,6 +2,15 @@
 
 #include <cmath>
 
+namespace
+{
+// phase - floor (phase), without the library call on the way through a period.
+double wrapPhase (double phase) noexcept
+{
+    return phase >= 0.0 && phase < 1.0 ? phase : phase - std::floor (phase);
+}
+} // namespace
+
 void NoiseGenerator::generate (float* dest, int numSamples, double samplePeriod) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
@@ -10,8 +19,8 @@ void NoiseGenerator::generate (float* dest, int numSamples, double samplePeriod)
 
         phase50Hz += 50.0 * samplePeriod;
         phase100Hz += 100.0 * samplePeriod;
-        phase50Hz -= std::floor (phase50Hz);
-        phase100Hz -= std::floor (phase100Hz);
+        phase50Hz = wrapPhase (phase50Hz);
+        phase100Hz = wrapPhase (phase100Hz);
 
         const auto withHum50 = (float) ((double) noise + (phase50Hz < 0.5 ? 0.000002 : -0.000002));
         dest[i] = (float) ((double) withHum50 + (phase100Hz < 0.5 ? 0.0000005 : -0.0000005));

@@ -66,27 +66,30 @@ juce::IIRCoefficients makeShelf (bool high, double fs, double f, double q, doubl
 }
 } // namespace
 
-juce::IIRCoefficients IIRFilter::design (FilterTypeValues type, double f, double q, double gain, double fs) noexcept
+juce::IIRCoefficients IIRFilter::design (FilterTypeValues kind, double f, double designQ, double designGain,
+                                         double rate) noexcept
 {
-    switch (type)
+    using T = FilterTypeValues;
+
+    switch (kind)
     {
-        case FilterTypeValues::IIRHighPass:  return juce::IIRCoefficients::makeHighPass (fs, f, q);
-        case FilterTypeValues::IIRLowPass:   return juce::IIRCoefficients::makeLowPass (fs, f, q);
-        case FilterTypeValues::IIRPeak:      return juce::IIRCoefficients::makePeakFilter (fs, f, q, (float) gain);
-        case FilterTypeValues::IIRAllPass:   return makeAllPass (fs, f, q);
-        case FilterTypeValues::IIRBandPass:  return makeBandPass (fs, f, q);
-        case FilterTypeValues::IIRLowShelf:  return makeShelf (false, fs, f, q, gain);
-        case FilterTypeValues::IIRHighShelf: return makeShelf (true, fs, f, q, gain);
-        case FilterTypeValues::OnePoleHighPass:
-        case FilterTypeValues::OnePoleLowPass:
-        case FilterTypeValues::SVLowPass:
-        case FilterTypeValues::SVBandPass:
-        case FilterTypeValues::SVHighPass:
-        case FilterTypeValues::SVPeak:
-        case FilterTypeValues::SVReserved:
-        case FilterTypeValues::SVBell:
-        case FilterTypeValues::SVLowShelf:
-        case FilterTypeValues::SVHighShelf:
+        case T::IIRHighPass:  return juce::IIRCoefficients::makeHighPass (rate, f, designQ);
+        case T::IIRLowPass:   return juce::IIRCoefficients::makeLowPass (rate, f, designQ);
+        case T::IIRPeak:      return juce::IIRCoefficients::makePeakFilter (rate, f, designQ, (float) designGain);
+        case T::IIRAllPass:   return makeAllPass (rate, f, designQ);
+        case T::IIRBandPass:  return makeBandPass (rate, f, designQ);
+        case T::IIRLowShelf:  return makeShelf (false, rate, f, designQ, designGain);
+        case T::IIRHighShelf: return makeShelf (true, rate, f, designQ, designGain);
+        case T::OnePoleHighPass:
+        case T::OnePoleLowPass:
+        case T::SVLowPass:
+        case T::SVBandPass:
+        case T::SVHighPass:
+        case T::SVPeak:
+        case T::SVReserved:
+        case T::SVBell:
+        case T::SVLowShelf:
+        case T::SVHighShelf:
         default: break;
     }
 

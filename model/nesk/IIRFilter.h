@@ -13,8 +13,8 @@ namespace Nesk
 class IIRFilter final : public FilterWithChannelStates<juce::IIRFilter>
 {
 public:
-    IIRFilter (FilterTypeValues type, double frequency, double q, double gain) noexcept
-        : FilterWithChannelStates (type, frequency, q, gain)
+    IIRFilter (FilterTypeValues filterType, double designFrequency, double designQ, double designGain) noexcept
+        : FilterWithChannelStates (filterType, designFrequency, designQ, designGain)
     {
     }
 
@@ -31,8 +31,8 @@ public:
     const juce::IIRCoefficients& getIIRCoefficients() const noexcept { return coefficients; }
 
     // The design rule of a kind at a rate; a kind outside 0 .. 6 gives zeros.
-    static juce::IIRCoefficients design (FilterTypeValues type, double frequency, double q,
-                                         double gain, double sampleRate) noexcept;
+    static juce::IIRCoefficients design (FilterTypeValues kind, double f, double designQ,
+                                         double designGain, double rate) noexcept;
 
 private:
     juce::IIRCoefficients coefficients;

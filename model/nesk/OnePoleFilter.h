@@ -20,8 +20,8 @@ class OnePoleFilter final : public FilterWithChannelStates<OnePoleChannelState>
     static_assert (Kind == FilterTypeValues::OnePoleHighPass || Kind == FilterTypeValues::OnePoleLowPass);
 
 public:
-    explicit OnePoleFilter (double frequency) noexcept
-        : FilterWithChannelStates (Kind, frequency, 1.0, 1.0)
+    explicit OnePoleFilter (double designFrequency) noexcept
+        : FilterWithChannelStates (Kind, designFrequency, 1.0, 1.0)
     {
     }
 

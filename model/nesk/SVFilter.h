@@ -21,8 +21,8 @@ class SVFilter final : public FilterWithChannelStates<SVChannelState>
                    && (int) Kind <= (int) FilterTypeValues::SVHighShelf);
 
 public:
-    SVFilter (double frequency, double q, double gain) noexcept
-        : FilterWithChannelStates (Kind, frequency, q, gain)
+    SVFilter (double designFrequency, double designQ, double designGain) noexcept
+        : FilterWithChannelStates (Kind, designFrequency, designQ, designGain)
     {
     }
 
