@@ -118,6 +118,32 @@ TEST (AnalogStage, GrowingKeepsTheFirstChannelAndRestartsAll)
     EXPECT_EQ (first->loopCapacitor.a, before);
 }
 
+TEST (AnalogStage, ChannelsAreIndependentCircuits)
+{
+    // Three channels (run as a pair and a single one) against three one-channel stages.
+    std::vector<std::vector<float>> signals;
+    for (int c = 0; c < 3; ++c)
+        signals.push_back (sine (3000, 200.0 + 500.0 * c, 48000.0, 1.0 + 2.0 * c));
+
+    AnalogStage together;
+    together.prepare (3, 48000.0);
+    auto joint = signals;
+    float* channels[] = { joint[0].data(), joint[1].data(), joint[2].data() };
+    together.process (channels, 1000);
+    for (auto*& ch : channels)
+        ch += 1000;
+    together.process (channels, 2000);
+
+    for (size_t c = 0; c < 3; ++c)
+    {
+        AnalogStage alone;
+        alone.prepare (1, 48000.0);
+        auto y = signals[c];
+        runStage (alone, y);
+        EXPECT_EQ (joint[c], y) << c;
+    }
+}
+
 TEST (NonlinearTable, LookupInsideAtAndBeyondBothEnds)
 {
     // k^2 on a step of 1: interpolation shows as chords between the entries.
