@@ -251,13 +251,22 @@ void Mv500AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     scratchBuffer.setSize (2 * numIn + 6, maxBlockSize);
     oversampler.prepare (numIn, factor);
-    oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * juce::jmax (1, oversampler.getFactor()));
+    const int L = juce::jmax (1, oversampler.getFactor());
+    oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L);
 
     updateModel (true);
+
+    const double modelRate = preparedSampleRate * L;
+    AnalogMode::buildColorationCascade (colorationCascade, numIn, modelRate);
+    analogStage.prepare (numIn, modelRate);
+    AnalogMode::buildDcBlockCascade (dcBlockCascade, numIn, modelRate);
+    AnalogMode::prepareNoise (noiseGenerators, noiseShapingCascade, noiseBuffer, noiseSampleRate, noiseSamplePeriod,
+                              numNoiseChannels, numIn, preparedSampleRate, maxBlockSize);
 }
 
 void Mv500AudioProcessor::releaseResources()
 {
+    AnalogMode::release (colorationCascade, dcBlockCascade);
 }
 
 void Mv500AudioProcessor::applyControlChanges() noexcept
@@ -355,10 +364,20 @@ void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n) noexc
 
     applyGain (S.InGain, scratch[4]);
 
+    if (S.Analog)
+        AnalogMode::addNoise (x, numIn, n, noiseGenerators, numNoiseChannels, noiseSamplePeriod,
+                              noiseShapingCascade, noiseBuffer);
+
     if (oversampler.getFactor() >= 2)
+    {
         processOversampled (x, numIn, n);
+    }
     else
+    {
         runEqualiser (x, numIn, n, scratch[2], scratch[3], eqDry);
+        if (S.Analog)
+            AnalogMode::processCircuitChain (x, numIn, n, S.Calibration, colorationCascade, analogStage, dcBlockCascade);
+    }
 
     if (inMoving)
     {
@@ -381,7 +400,12 @@ void Mv500AudioProcessor::rebuildForFactor (int numIn)
     const int L = juce::jmax (1, oversampler.getFactor());
     oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L, false, false, true);
 
-    renderSets[renderSetIndex].EQ.setLength (rampLengthForRate (preparedSampleRate * L));
+    const double modelRate = preparedSampleRate * L;
+    AnalogMode::buildColorationCascade (colorationCascade, numIn, modelRate);
+    analogStage.prepare (numIn, modelRate);
+    dcBlockCascade.prepare (numIn, modelRate);
+
+    renderSets[renderSetIndex].EQ.setLength (rampLengthForRate (modelRate));
     updateModel (false);
 }
 
@@ -396,6 +420,10 @@ void Mv500AudioProcessor::processOversampled (float* const* x, int numIn, int n)
         oversampler.upsample (c, x[c], os[c], n);
 
     runEqualiser (os, numIn, m, os[2 * numIn], os[2 * numIn + 1], os + numIn);
+
+    if (renderSets[renderSetIndex].Analog)
+        AnalogMode::processCircuitChain (os, numIn, m, renderSets[renderSetIndex].Calibration,
+                                         colorationCascade, analogStage, dcBlockCascade);
 
     for (int c = 0; c < numIn; ++c)
         oversampler.downsample (c, os[c], x[c], n);

@@ -5,6 +5,7 @@
 #include "Oversampler.h"
 #include "Parameters.h"
 #include "UserSettings.h"
+#include "model/AnalogModeChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -85,6 +86,15 @@ public:
 
     //==============================================================================
     int maxBlockSize = 0;
+    Nesk::FilterCascade colorationCascade;
+    AnalogStage analogStage;
+    Nesk::FilterCascade dcBlockCascade;
+    double noiseSampleRate = 44100.0;
+    double noiseSamplePeriod = 1.0 / 44100.0;
+    int numNoiseChannels = 0;
+    juce::OwnedArray<NoiseGenerator> noiseGenerators;
+    Nesk::FilterCascade noiseShapingCascade;
+    juce::AudioBuffer<float> noiseBuffer;
 
     UserSettings appProperties;
     std::atomic<float> uiZoom { 1.0f };
