@@ -2,21 +2,44 @@
 
 #include "model/ModelSections.h"
 
-// Integrator states of the band sections' two networks.
-struct BellChannelState
+// Integrator states of the band sections' two networks, for one channel or a pair.
+template <typename D>
+struct BellChannelStateOf
 {
-    double lower1 = 0.0, lower2 = 0.0;
-    double upper1 = 0.0, upper2 = 0.0;
+    D lower1 {}, lower2 {};
+    D upper1 {}, upper2 {};
 };
+
+using BellChannelState = BellChannelStateOf<double>;
+
+inline BellChannelStateOf<DoublePair> pack (const BellChannelState& a, const BellChannelState& b) noexcept
+{
+    return { DoublePair { a.lower1, b.lower1 }, DoublePair { a.lower2, b.lower2 },
+             DoublePair { a.upper1, b.upper1 }, DoublePair { a.upper2, b.upper2 } };
+}
+
+inline void unpack (const BellChannelStateOf<DoublePair>& p, BellChannelState& a, BellChannelState& b) noexcept
+{
+    a = { p.lower1[0], p.lower2[0], p.upper1[0], p.upper2[0] };
+    b = { p.lower1[1], p.lower2[1], p.upper1[1], p.upper2[1] };
+}
+
+inline void flushState (BellChannelState& s) noexcept
+{
+    flushSubnormal (s.lower1);
+    flushSubnormal (s.lower2);
+    flushSubnormal (s.upper1);
+    flushSubnormal (s.upper2);
+}
 
 // What the two band kinds share: a low-pass network at the lower band corner
 // (settings.frequency, settings.q) and a high-pass network at the upper corner,
 // both trapezoidal state-variable filters, and the network weights g0, g1, g2.
 template <typename Kind, int NumCoefficients>
-class BandSection : public ModelSection<Kind, NumCoefficients, BellChannelState>
+class BandSection : public ModelSection<Kind, NumCoefficients, BellChannelStateOf>
 {
 public:
-    using Base = ModelSection<Kind, NumCoefficients, BellChannelState>;
+    using Base = ModelSection<Kind, NumCoefficients, BellChannelStateOf>;
     using Base::Base;
 
     // Lower corner and q go into settings (response 0, gain 1).
@@ -41,14 +64,6 @@ public:
     {
         const auto below = [halfRate] (double f) { return f > 0.0 && f < halfRate; };
         return below (this->settings.frequency) && below (upperFrequency);
-    }
-
-    static void flush (BellChannelState& s) noexcept
-    {
-        flushSubnormal (s.lower1);
-        flushSubnormal (s.lower2);
-        flushSubnormal (s.upper1);
-        flushSubnormal (s.upper2);
     }
 
     double upperFrequency = 2000.0;
@@ -86,13 +101,13 @@ public:
     // (the m values are smoothed but not read)
     Coefficients computeCoefficients() const noexcept;
 
-    template <typename K>
-    static float tick (const K& k, BellChannelState& s, float in) noexcept
+    template <typename K, typename S, typename F>
+    static F tick (const K& k, S& s, F in) noexcept
     {
         const auto wg0 = k[18], wg1 = k[19], wg2 = k[20];
         const auto held = ((k[7] * s.lower1 + k[8] * s.lower2) + k[16] * s.upper1) + k[17] * s.upper2;
-        const auto out = (float) ((wg2 * (double) in - wg1 * held) / ((k[6] + k[15]) * wg1 + wg0));
-        const auto u = (double) out;
+        const auto out = narrow ((wg2 * widen (in) - wg1 * held) / ((k[6] + k[15]) * wg1 + wg0));
+        const auto u = widen (out);
         svfStep (k[0], k[1], k[2], s.lower1, s.lower2, u);
         svfStep (k[9], k[10], k[11], s.upper1, s.upper2, u);
         return out;
@@ -109,14 +124,14 @@ public:
     // lowerA1..lowerM2, upperA1..upperM2, g0, g1, g2
     Coefficients computeCoefficients() const noexcept;
 
-    template <typename K>
-    static float tick (const K& k, BellChannelState& s, float in) noexcept
+    template <typename K, typename S, typename F>
+    static F tick (const K& k, S& s, F in) noexcept
     {
-        const auto u = (double) (float) (k[14] * (double) in);
+        const auto u = widen (narrow (k[14] * widen (in)));
         const auto lower = svfStep (k[0], k[1], k[2], s.lower1, s.lower2, u);
         const auto upper = svfStep (k[6], k[7], k[8], s.upper1, s.upper2, u);
         const auto lowerOut = (k[4] * lower.bp + k[3] * u) + k[5] * lower.lp;
         const auto upperOut = (k[10] * upper.bp + k[9] * u) + k[11] * upper.lp;
-        return (float) ((upperOut + lowerOut) * k[13] + u * k[12]);
+        return narrow ((upperOut + lowerOut) * k[13] + u * k[12]);
     }
 };

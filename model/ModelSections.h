@@ -34,21 +34,48 @@ enum : int32_t { lowPass, highPass, bell, lowShelf, highShelf, bandPass, notch, 
 // Trapezoidal (topology-preserving) state-variable filter design for responses 0..7.
 SVFCoefficients computeSVFCoefficients (const SectionSettings& settings) noexcept;
 
-// Recursion state of the one-pole, boost and state-variable kinds.
-struct ChannelState
+// Two channels side by side: the recursions run on both at once, lane by lane,
+// with the same operations as on one channel.
+using DoublePair = double __attribute__ ((vector_size (16)));
+using FloatPair = float __attribute__ ((vector_size (8)));
+
+inline double widen (float x) noexcept { return (double) x; }
+inline DoublePair widen (FloatPair x) noexcept { return __builtin_convertvector (x, DoublePair); }
+inline float narrow (double x) noexcept { return (float) x; }
+inline FloatPair narrow (DoublePair x) noexcept { return __builtin_convertvector (x, FloatPair); }
+
+// Recursion state of the one-pole, boost and state-variable kinds, for one
+// channel (double) or a pair (DoublePair).
+template <typename D>
+struct ChannelStateOf
 {
-    double s1 = 0.0;
-    double s2 = 0.0;
+    D s1 {};
+    D s2 {};
 };
+
+using ChannelState = ChannelStateOf<double>;
+
+inline ChannelStateOf<DoublePair> pack (const ChannelState& a, const ChannelState& b) noexcept
+{
+    return { DoublePair { a.s1, b.s1 }, DoublePair { a.s2, b.s2 } };
+}
+
+inline void unpack (const ChannelStateOf<DoublePair>& p, ChannelState& a, ChannelState& b) noexcept
+{
+    a = { p.s1[0], p.s2[0] };
+    b = { p.s1[1], p.s2[1] };
+}
 
 // One step of the trapezoidal state-variable filter on input u: band-pass and
 // low-pass node values out, integrator states ic1, ic2 advanced.
+template <typename D>
 struct SVFNodes
 {
-    double bp, lp;
+    D bp, lp;
 };
 
-inline SVFNodes svfStep (double a1, double a2, double a3, double& ic1, double& ic2, double u) noexcept
+template <typename C, typename D>
+inline SVFNodes<D> svfStep (C a1, C a2, C a3, D& ic1, D& ic2, D u) noexcept
 {
     const auto t = u - ic2;
     const auto bp = a1 * ic1 + a2 * t;
@@ -64,6 +91,12 @@ inline void flushSubnormal (double& v) noexcept
         v = 0.0;
 }
 
+inline void flushState (ChannelState& s) noexcept
+{
+    flushSubnormal (s.s1);
+    flushSubnormal (s.s2);
+}
+
 // 100 ms of steps at a rate, never 0 and never beyond the counter's range.
 inline uint32_t sectionRampLength (double sampleRate) noexcept
 {
@@ -73,25 +106,91 @@ inline uint32_t sectionRampLength (double sampleRate) noexcept
     return steps < 4.0e9 ? (uint32_t) steps : 4000000000u;
 }
 
+// Renders ramps into arrays stride doubles apart: the values LinearRamp::render
+// gives each ramp, with the additions of four ramps interleaved. Each ramp's sum
+// is a serial chain, so one ramp at a time would wait on every addition.
+template <size_t N>
+void renderRamps (std::array<LinearRamp, N>& ramps, double* arrays, int stride, int numSamples) noexcept
+{
+    std::array<size_t, N> moving {};
+    std::array<bool, N> wasMoving {};
+    size_t numMoving = 0;
+    auto common = numSamples; // samples in which every moving ramp still steps
+
+    for (size_t j = 0; j < N; ++j)
+    {
+        if (ramps[j].stepsLeft != 0)
+        {
+            wasMoving[j] = true;
+            moving[numMoving++] = j;
+            common = juce::jmin (common, (int) juce::jmin (ramps[j].stepsLeft, (uint32_t) juce::jmax (0, numSamples)));
+        }
+    }
+
+    const auto destination = [&] (size_t j) { return arrays + j * (size_t) stride; };
+    size_t g = 0;
+
+    for (; g + 4 <= numMoving; g += 4)
+    {
+        auto& r0 = ramps[moving[g]];
+        auto& r1 = ramps[moving[g + 1]];
+        auto& r2 = ramps[moving[g + 2]];
+        auto& r3 = ramps[moving[g + 3]];
+        auto* d0 = destination (moving[g]);
+        auto* d1 = destination (moving[g + 1]);
+        auto* d2 = destination (moving[g + 2]);
+        auto* d3 = destination (moving[g + 3]);
+        auto c0 = r0.current, c1 = r1.current, c2 = r2.current, c3 = r3.current;
+
+        for (int i = 0; i < common; ++i)
+        {
+            c0 += r0.step; d0[i] = c0;
+            c1 += r1.step; d1[i] = c1;
+            c2 += r2.step; d2[i] = c2;
+            c3 += r3.step; d3[i] = c3;
+        }
+
+        for (auto* r : { &r0, &r1, &r2, &r3 })
+            r->stepsLeft -= (uint32_t) common;
+
+        r0.current = c0;
+        r1.current = c1;
+        r2.current = c2;
+        r3.current = c3;
+    }
+
+    for (; g < numMoving; ++g)
+        ramps[moving[g]].render (destination (moving[g]), common);
+
+    // The rest of the block, and the ramps that stand still, as render does it.
+    for (size_t j = 0; j < N; ++j)
+    {
+        const auto start = wasMoving[j] ? common : 0;
+        ramps[j].render (destination (j) + start, numSamples - start);
+    }
+}
+
 //==============================================================================
 // The machinery every model section shares: coefficients smoothed per sample by
 // linear ramps, an enable ramp that crossfades the section with its input, a
 // skip once it has settled out, and a flush of subnormal states after each block.
 //
 // Kind supplies computeCoefficients(), cornersBelow (halfRate) and a static
-// tick (coefficients, state, x) holding its recursion.
+// tick (coefficients, state, x) holding its recursion, for one channel or a pair.
 //
 // A call is run in parts of at most maxPartLength samples so the per-sample
 // arrays stay small. Everything the block frame decides (moving coefficients,
 // fading, skipping) is decided once per call in beginBlock, so the result is
 // the same sample for sample whatever the part length.
-template <typename Kind, int NumCoefficients, typename State = ChannelState>
+template <typename Kind, int NumCoefficients, template <typename> class StateTemplate = ChannelStateOf>
 class ModelSection
 {
 public:
     static constexpr int numCoefficients = NumCoefficients;
     static constexpr int maxPartLength = 256;
     using Coefficients = std::array<double, (size_t) NumCoefficients>;
+    template <typename D> using StateOf = StateTemplate<D>;
+    using State = StateTemplate<double>;
 
     explicit ModelSection (const SectionSettings& initial) noexcept : settings (initial) {}
 
@@ -188,8 +287,7 @@ public:
 
         if (moving)
         {
-            for (size_t j = 0; j < coefficients.size(); ++j)
-                coefficients[j].render (coefficientArrays.get() + j * (size_t) partLength, numSamples);
+            renderRamps (coefficients, coefficientArrays.get(), partLength, numSamples);
 
             run (RampedSource { coefficientArrays.get(), partLength }, channels, offset, numSamples);
         }
@@ -213,8 +311,14 @@ public:
     void endBlock() noexcept
     {
         for (auto& s : states)
-            Kind::flush (s);
+            flushState (s);
     }
+
+    // After beginBlock: true when the block needs neither a crossfade nor per-sample
+    // coefficients, so the caller may run the recursion itself on steadyCoefficients.
+    bool isSteady() const noexcept { return ! active || skipping || ! (fading || moving); }
+    bool isRunning() const noexcept { return active && ! skipping; }
+    const Coefficients& steadyCoefficients() const noexcept { return constants; }
 
     // Switches the section in or out through its enable ramp. A section whose
     // corner does not lie strictly between 0 and half its rate stays out.
@@ -350,17 +454,16 @@ public:
     bool cornersBelow (double halfRate) const noexcept;
 
     // b0, b1, a1; s1 previous output, s2 previous input
-    template <typename K>
-    static float tick (const K& k, ChannelState& s, float in) noexcept
+    template <typename K, typename S, typename F>
+    static F tick (const K& k, S& s, F in) noexcept
     {
-        const auto x = (double) in;
+        const auto x = widen (in);
         const auto y = k[2] * s.s1 + (k[1] * s.s2 + k[0] * x);
         s.s1 = y;
         s.s2 = x;
-        return (float) y;
+        return narrow (y);
     }
 
-    static void flush (ChannelState& s) noexcept { flushSubnormal (s.s1); flushSubnormal (s.s2); }
 };
 
 // Shelving boost at 6 dB/oct: a one-pole filter H in a feedback loop,
@@ -384,18 +487,16 @@ public:
     bool cornersBelow (double halfRate) const noexcept;
 
     // b0, b1, a1, g0, g1, g2; s1 previous inner output, s2 previous section output
-    template <typename K>
-    static float tick (const K& k, ChannelState& s, float in) noexcept
+    template <typename K, typename S, typename F>
+    static F tick (const K& k, S& s, F in) noexcept
     {
         const auto b0 = k[0], b1 = k[1], a1 = k[2], wg0 = k[3], wg1 = k[4], wg2 = k[5];
-        const auto out = (float) ((wg2 * (double) in - wg1 * (a1 * s.s1 + b1 * s.s2)) / (wg1 * b0 + wg0));
-        const auto y = (double) out;
+        const auto out = narrow ((wg2 * widen (in) - wg1 * (a1 * s.s1 + b1 * s.s2)) / (wg1 * b0 + wg0));
+        const auto y = widen (out);
         s.s1 = (b0 * y + b1 * s.s2) + a1 * s.s1;
         s.s2 = y;
         return out;
     }
-
-    static void flush (ChannelState& s) noexcept { flushSubnormal (s.s1); flushSubnormal (s.s2); }
 
     double g0 = 1.0, g1 = 0.0, g2 = 1.0;
 };
@@ -421,16 +522,14 @@ public:
     bool cornersBelow (double halfRate) const noexcept;
 
     // a1, a2, a3, m0, m1, m2 (smoothed, not read), d0, d1, d2, g0, g1, g2
-    template <typename K>
-    static float tick (const K& k, ChannelState& s, float in) noexcept
+    template <typename K, typename S, typename F>
+    static F tick (const K& k, S& s, F in) noexcept
     {
         const auto d0 = k[6], d1 = k[7], d2 = k[8], wg0 = k[9], wg1 = k[10], wg2 = k[11];
-        const auto out = (float) ((wg2 * (double) in - wg1 * (d2 * s.s2 + d1 * s.s1)) / (wg1 * d0 + wg0));
-        svfStep (k[0], k[1], k[2], s.s1, s.s2, (double) out);
+        const auto out = narrow ((wg2 * widen (in) - wg1 * (d2 * s.s2 + d1 * s.s1)) / (wg1 * d0 + wg0));
+        svfStep (k[0], k[1], k[2], s.s1, s.s2, widen (out));
         return out;
     }
-
-    static void flush (ChannelState& s) noexcept { flushSubnormal (s.s1); flushSubnormal (s.s2); }
 
     double g0 = 1.0, g1 = 0.0, g2 = 1.0;
 };
@@ -451,13 +550,12 @@ public:
     bool cornersBelow (double halfRate) const noexcept;
 
     // a1, a2, a3, m0, m1, m2
-    template <typename K>
-    static float tick (const K& k, ChannelState& s, float in) noexcept
+    template <typename K, typename S, typename F>
+    static F tick (const K& k, S& s, F in) noexcept
     {
-        const auto x = (double) in;
+        const auto x = widen (in);
         const auto n = svfStep (k[0], k[1], k[2], s.s1, s.s2, x);
-        return (float) (k[5] * n.lp + (k[4] * n.bp + k[3] * x));
+        return narrow (k[5] * n.lp + (k[4] * n.bp + k[3] * x));
     }
 
-    static void flush (ChannelState& s) noexcept { flushSubnormal (s.s1); flushSubnormal (s.s2); }
 };

@@ -140,6 +140,7 @@ private:
     void processShelf (ShelfChain&, const float* dryCurve, const float* attenCurve, bool mixRuns,
                        float* const* channels, int offset, int numSamples) noexcept;
     static void processBand (BandChain&, float* const* channels, int offset, int numSamples) noexcept;
+    void processSteady (float* const* channels, int numSamples, bool lowMix, bool highMix) noexcept;
 
     bool prepared = false;
     int partLength = 1;

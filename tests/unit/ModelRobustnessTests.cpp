@@ -159,6 +159,47 @@ TEST (ModelSweep, DecayIntoSilenceEndsAtZero)
     expectCleanStates (*model);
 }
 
+// Odd preparations still give defined audio: an unprepared or released model
+// passes it untouched, and no rate, block size or channel count makes NaN.
+TEST (ModelSweep, OddPreparationsGiveDefinedResults)
+{
+    auto audio = sine (2, 3000, 440.0, 44100.0);
+    const auto input = audio;
+
+    PassiveEQModel unprepared;
+    unprepared.updateFromParameters (extremeSet (0, 1), true);
+    run (unprepared, audio, 512);
+    EXPECT_EQ (audio, input);
+
+    unprepared.prepare (2, 512, 44100.0);
+    unprepared.release();
+    run (unprepared, audio, 512);
+    EXPECT_EQ (audio, input);
+
+    struct Preparation { int channels, maxBlock; double rate; };
+    const Preparation odd[] = { { 2, 0, 8000.0 }, { 2, -5, 11025.0 }, { 2, 512, 0.0 }, { 2, 512, -44100.0 },
+                                { 2, 512, std::numeric_limits<double>::quiet_NaN() }, { 2, 512, 1.0e12 },
+                                { 0, 512, 44100.0 }, { 1, 1, 16000.0 } };
+
+    for (const auto& p : odd)
+    {
+        SCOPED_TRACE (testing::Message() << p.channels << " channels, " << p.maxBlock << ", " << p.rate << " Hz");
+
+        for (const auto& set : { extremeSet (0, 1), extremeSet (2, 0) })
+        {
+            PassiveEQModel model;
+            model.prepare (p.channels, p.maxBlock, p.rate);
+            model.updateFromParameters (set, true);
+            audio = input;
+            run (model, audio, 700);
+
+            for (const auto& c : audio)
+                for (auto x : c)
+                    ASSERT_TRUE (isCleanSample (x));
+        }
+    }
+}
+
 TEST (ModelResources, ProcessAndUpdateNeverAllocate)
 {
     PassiveEQModel model;
@@ -227,5 +268,34 @@ TEST (ModelResources, PartLengthDoesNotChangeTheOutput)
         run (*shortParts, a, 8192);
         run (*longParts, b, 8192);
         ASSERT_EQ (a, b) << "round " << round;
+    }
+}
+
+// Once nothing glides, the output no longer depends on how the audio is cut
+// into blocks: short blocks run section by section, long ones run all sections
+// interleaved sample by sample. Both must give the same bits, mono and stereo.
+TEST (ModelResources, InterleavedSectionsMatchSectionBySection)
+{
+    std::mt19937 rng (11);
+    std::vector<MV500Data> sets { extremeSet (0, 0), extremeSet (2, 1) };
+    for (int i = 0; i < 6; ++i)
+        sets.push_back (randomSet (rng));
+
+    for (auto channels : { 1, 2, 3 })
+    {
+        for (const auto& set : sets)
+        {
+            auto interleaved = settledModel (set, 48000.0, channels, 4096);
+            auto sectioned = settledModel (set, 48000.0, channels, 4096);
+
+            auto a = sine (channels, 4096, 300.0, 48000.0);
+            for (auto& c : a)
+                c[(size_t) (rng() % 4096)] = 0.9f;
+            auto b = a;
+
+            run (*interleaved, a, 1024);
+            run (*sectioned, b, 16);
+            ASSERT_EQ (a, b) << channels << " channels";
+        }
     }
 }

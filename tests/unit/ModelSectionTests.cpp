@@ -168,6 +168,36 @@ TEST (ModelSections, CoefficientChangeWithinAMicroSnapsAndLargerOnesGlide)
     EXPECT_EQ (section.coefficients[3].stepsLeft, 0u); // m0 of a low-pass stays 0
 }
 
+// Ramps rendered side by side give the same values, bit for bit, as each
+// ramp rendered alone, whether they stop before, within or after the block.
+TEST (ModelSections, RampsRenderedTogetherMatchRampsRenderedAlone)
+{
+    const uint32_t stepsLeft[] = { 0, 1, 5, 100, 256, 300, 1000, 7, 40 };
+    std::array<LinearRamp, 9> ramps {};
+
+    for (size_t j = 0; j < ramps.size(); ++j)
+    {
+        ramps[j] = { 1000, 0, 0.1 * (double) j, 0.0, 0.0 };
+        ramps[j].setTarget (-0.37 + 0.29 * (double) j);
+        ramps[j].stepsLeft = stepsLeft[j];
+    }
+
+    for (auto n : { 256, 0, 3, 256 })
+    {
+        auto alone = ramps;
+        std::vector<double> together (ramps.size() * 256, -1.0), expected (ramps.size() * 256, -1.0);
+
+        for (size_t j = 0; j < ramps.size(); ++j)
+            alone[j].render (expected.data() + j * 256, n);
+
+        renderRamps (ramps, together.data(), 256, n);
+        ASSERT_EQ (together, expected) << n;
+
+        for (size_t j = 0; j < ramps.size(); ++j)
+            ASSERT_TRUE (sameRamp (ramps[j], alone[j])) << j;
+    }
+}
+
 // Silence drives every state to exactly zero: nothing subnormal is left behind.
 TEST (ModelSections, StatesBelowTheSmallestNormalDoubleAreFlushed)
 {
