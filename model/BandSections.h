@@ -62,8 +62,7 @@ public:
 
     bool cornersBelow (double halfRate) const noexcept
     {
-        const auto below = [halfRate] (double f) { return f > 0.0 && f < halfRate; };
-        return below (this->settings.frequency) && below (upperFrequency);
+        return Base::cornersBelow (halfRate) && upperFrequency > 0.0 && upperFrequency < halfRate;
     }
 
     double upperFrequency = 2000.0;

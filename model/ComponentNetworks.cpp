@@ -232,12 +232,18 @@ namespace
 {
 using FirstOrderSetter = void (PassiveEQModel::*) (double, double, double, double) noexcept;
 using SecondOrderSetter = void (PassiveEQModel::*) (double, double, double, double, double) noexcept;
+using CutSetter = void (PassiveEQModel::*) (bool, double, double) noexcept;
 
-// One shelf's boost switch and gain pot. Changing slope fades the other slope's
-// section out while this one fades in.
-void updateShelfBoost (PassiveEQModel& model, ShelfChain& chain, const BoostResistors* row, int32_t slope,
-                       double gainDb, bool force, FirstOrderSetter setFirstOrder, SecondOrderSetter setSecondOrder) noexcept
+// One shelf's boost switch and gain pot, when one of them moved. Changing slope
+// fades the other slope's section out while this one fades in. The shelf's
+// 10 Hz high-pass runs in Analog mode while the boost is engaged.
+void updateShelfBoost (PassiveEQModel& model, ShelfChain& chain, int32_t freq, const BoostResistors* row, int32_t slope,
+                       double gainDb, bool analog, bool force, FirstOrderSetter setFirstOrder, SecondOrderSetter setSecondOrder) noexcept
 {
+    if (! (force || chain.lastBoostFreq.differsFrom (freq) || chain.lastBoostSlope.differsFrom (slope)
+           || chain.lastBoostGain.differsFrom (gainDb)))
+        return;
+
     const auto pot = boostPotFor (gainDb);
 
     if (slope != 0)
@@ -272,6 +278,40 @@ void updateShelfBoost (PassiveEQModel& model, ShelfChain& chain, const BoostResi
             chain.boostFirstOrder.setEnabled (false);
         }
     }
+
+    chain.analogHighPass.setEnabled (analog && row != nullptr);
+    chain.lastBoostSlope.store (slope);
+    chain.lastBoostGain.store (gainDb);
+    chain.lastBoostFreq.store (freq);
+}
+
+// One shelf's cut switch, when it or the slope moved; the second stage runs at 24 dB/oct.
+void updateCut (PassiveEQModel& model, ShelfChain& chain, int32_t freq, const CutResistors* row, int32_t slope,
+                bool force, CutSetter setCut) noexcept
+{
+    if (! (force || chain.lastCutFreq.differsFrom (freq) || chain.lastCutSlope.differsFrom (slope)))
+        return;
+
+    if (row != nullptr)
+    {
+        (model.*setCut) (slope == 1, row->ra, row->rb);
+    }
+    else
+    {
+        chain.cut1.setEnabled (false);
+        chain.cut2.setEnabled (false);
+    }
+
+    chain.lastCutFreq.store (freq);
+    chain.lastCutSlope.store (slope);
+}
+
+// Weight of a shelf's atten filter in its mix, and of the direct signal.
+void setAttenMix (ShelfChain& chain, double gainDb) noexcept
+{
+    const auto a = attenWeightFor (gainDb);
+    chain.attenGain.setTarget (a);
+    chain.dryGain.setTarget (1.0 - a);
 }
 
 // One band's resistor rows, capacitors, and pots with their fixed resistors.
@@ -356,81 +396,33 @@ void PassiveEQModel::updateFromParameters (const MV500Data& set, bool force) noe
     const auto analog = set.Analog;
 
     // 1. Low boost
-    if (force || lowShelf.lastBoostFreq.differsFrom (set.LowBoostFreq)
-        || lowShelf.lastBoostSlope.differsFrom (set.LowBoostSlope) || lowShelf.lastBoostGain.differsFrom (set.LowBoostGain))
-    {
-        const auto* row = lowBoostRow (set.LowBoostFreq);
-        updateShelfBoost (*this, lowShelf, row, set.LowBoostSlope, set.LowBoostGain, force,
-                          &PassiveEQModel::setLowBoostFirstOrder, &PassiveEQModel::setLowBoostSecondOrder);
-        lowShelf.analogHighPass.setEnabled (analog && row != nullptr);
-        lowShelf.lastBoostSlope.store (set.LowBoostSlope);
-        lowShelf.lastBoostGain.store (set.LowBoostGain);
-        lowShelf.lastBoostFreq.store (set.LowBoostFreq);
-    }
+    updateShelfBoost (*this, lowShelf, set.LowBoostFreq, lowBoostRow (set.LowBoostFreq), set.LowBoostSlope,
+                      set.LowBoostGain, analog, force,
+                      &PassiveEQModel::setLowBoostFirstOrder, &PassiveEQModel::setLowBoostSecondOrder);
 
     // 2. Low atten gain. The low atten filter always runs; its weight does the work.
     if (force || lowShelf.lastAttenGain.differsFrom (set.LowAttenGain))
     {
-        const auto a = attenWeightFor (set.LowAttenGain);
-        lowShelf.attenGain.setTarget (a);
-        lowShelf.dryGain.setTarget (1.0 - a);
+        setAttenMix (lowShelf, set.LowAttenGain);
         lowShelf.lastAttenGain.store (set.LowAttenGain);
     }
 
     // 3. Low cut
-    if (force || lowShelf.lastCutFreq.differsFrom (set.LowAttenFreq) || lowShelf.lastCutSlope.differsFrom (set.LowAttenSlope))
-    {
-        if (const auto* row = rowOf (lowCutTable, set.LowAttenFreq, 1))
-        {
-            setLowCut (set.LowAttenSlope == 1, row->ra, row->rb);
-        }
-        else
-        {
-            lowShelf.cut1.setEnabled (false);
-            lowShelf.cut2.setEnabled (false);
-        }
-
-        lowShelf.lastCutFreq.store (set.LowAttenFreq);
-        lowShelf.lastCutSlope.store (set.LowAttenSlope);
-    }
+    updateCut (*this, lowShelf, set.LowAttenFreq, rowOf (lowCutTable, set.LowAttenFreq, 1), set.LowAttenSlope,
+               force, &PassiveEQModel::setLowCut);
 
     // 4. High boost
-    if (force || highShelf.lastBoostFreq.differsFrom (set.HighBoostFreq)
-        || highShelf.lastBoostSlope.differsFrom (set.HighBoostSlope) || highShelf.lastBoostGain.differsFrom (set.HighBoostGain))
-    {
-        const auto* row = highBoostRow (set.HighBoostFreq);
-        updateShelfBoost (*this, highShelf, row, set.HighBoostSlope, set.HighBoostGain, force,
-                          &PassiveEQModel::setHighBoostFirstOrder, &PassiveEQModel::setHighBoostSecondOrder);
-        highShelf.analogHighPass.setEnabled (analog && row != nullptr);
-        highShelf.lastBoostSlope.store (set.HighBoostSlope);
-        highShelf.lastBoostGain.store (set.HighBoostGain);
-        highShelf.lastBoostFreq.store (set.HighBoostFreq);
-    }
+    updateShelfBoost (*this, highShelf, set.HighBoostFreq, highBoostRow (set.HighBoostFreq), set.HighBoostSlope,
+                      set.HighBoostGain, analog, force,
+                      &PassiveEQModel::setHighBoostFirstOrder, &PassiveEQModel::setHighBoostSecondOrder);
 
     // 5. High atten gain. Repeating unchanged targets has no effect, so this runs every time.
-    {
-        const auto a = attenWeightFor (set.HighAttenGain);
-        highShelf.attenGain.setTarget (a);
-        highShelf.dryGain.setTarget (1.0 - a);
-        highShelf.attenFilter.setEnabled (set.HighAttenGain < 0.0);
-    }
+    setAttenMix (highShelf, set.HighAttenGain);
+    highShelf.attenFilter.setEnabled (set.HighAttenGain < 0.0);
 
     // 6. High cut
-    if (force || highShelf.lastCutFreq.differsFrom (set.HighAttenFreq) || highShelf.lastCutSlope.differsFrom (set.HighAttenSlope))
-    {
-        if (const auto* row = rowOf (highCutTable, set.HighAttenFreq, 0))
-        {
-            setHighCut (set.HighAttenSlope == 1, row->ra, row->rb);
-        }
-        else
-        {
-            highShelf.cut1.setEnabled (false);
-            highShelf.cut2.setEnabled (false);
-        }
-
-        highShelf.lastCutFreq.store (set.HighAttenFreq);
-        highShelf.lastCutSlope.store (set.HighAttenSlope);
-    }
+    updateCut (*this, highShelf, set.HighAttenFreq, rowOf (highCutTable, set.HighAttenFreq, 0), set.HighAttenSlope,
+               force, &PassiveEQModel::setHighCut);
 
     // 7., 8. Bands
     updateBand (*this, lowBand, lowBandNetwork, set.LowBellLowerFreq, set.LowBellUpperFreq,

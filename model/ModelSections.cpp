@@ -6,11 +6,6 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
-bool isBelow (double frequency, double halfRate) noexcept
-{
-    return frequency > 0.0 && frequency < halfRate; // false for NaN
-}
-
 double poleFor (const SectionSettings& s) noexcept
 {
     return std::exp (-twoPi * s.frequency / s.sampleRate);
@@ -72,7 +67,7 @@ OnePoleSection::Coefficients OnePoleSection::computeCoefficients() const noexcep
 
 bool OnePoleSection::cornersBelow (double halfRate) const noexcept
 {
-    return (settings.response != 0 && settings.response != 1) || isBelow (settings.frequency, halfRate);
+    return (settings.response != 0 && settings.response != 1) || ModelSection::cornersBelow (halfRate);
 }
 
 FirstOrderBoost::Coefficients FirstOrderBoost::computeCoefficients() const noexcept
@@ -83,11 +78,6 @@ FirstOrderBoost::Coefficients FirstOrderBoost::computeCoefficients() const noexc
         return { (1.0 + e) / 2.0, -(1.0 + e) / 2.0, e, g0, g1, g2 };
 
     return { 1.0 - e, 0.0, e, g0, g1, g2 };
-}
-
-bool FirstOrderBoost::cornersBelow (double halfRate) const noexcept
-{
-    return isBelow (settings.frequency, halfRate);
 }
 
 SecondOrderBoost::Coefficients SecondOrderBoost::computeCoefficients() const noexcept
@@ -104,18 +94,9 @@ SecondOrderBoost::Coefficients SecondOrderBoost::computeCoefficients() const noe
     return { c.a1, c.a2, c.a3, c.m0, c.m1, c.m2, c.a3, c.a2, 1.0 - c.a3, g0, g1, g2 };
 }
 
-bool SecondOrderBoost::cornersBelow (double halfRate) const noexcept
-{
-    return isBelow (settings.frequency, halfRate);
-}
-
 SVFSection::Coefficients SVFSection::computeCoefficients() const noexcept
 {
     const auto c = computeSVFCoefficients (settings);
     return { c.a1, c.a2, c.a3, c.m0, c.m1, c.m2 };
 }
 
-bool SVFSection::cornersBelow (double halfRate) const noexcept
-{
-    return isBelow (settings.frequency, halfRate);
-}

@@ -175,8 +175,9 @@ void renderRamps (std::array<LinearRamp, N>& ramps, double* arrays, int stride, 
 // linear ramps, an enable ramp that crossfades the section with its input, a
 // skip once it has settled out, and a flush of subnormal states after each block.
 //
-// Kind supplies computeCoefficients(), cornersBelow (halfRate) and a static
-// tick (coefficients, state, x) holding its recursion, for one channel or a pair.
+// Kind supplies computeCoefficients() and a static tick (coefficients, state, x)
+// holding its recursion, for one channel or a pair; a kind whose corners differ
+// from settings.frequency supplies its own cornersBelow (halfRate).
 //
 // A call is run in parts of at most maxPartLength samples so the per-sample
 // arrays stay small. Everything the block frame decides (moving coefficients,
@@ -329,6 +330,12 @@ public:
     }
 
     bool isUsable() const noexcept { return kind().cornersBelow (settings.sampleRate * 0.5); }
+
+    // The corner test of kinds with one corner; false for NaN.
+    bool cornersBelow (double halfRate) const noexcept
+    {
+        return settings.frequency > 0.0 && settings.frequency < halfRate;
+    }
     int getPartLength() const noexcept { return partLength; }
 
     bool prepared = false;
@@ -466,25 +473,34 @@ public:
 
 };
 
-// Shelving boost at 6 dB/oct: a one-pole filter H in a feedback loop,
-// g0 y + g1 H(y) = g2 x solved for y without delay. Response 0 boosts below
-// the corner (high-pass in the loop), 1 above it (low-pass in the loop).
-class FirstOrderBoost : public ModelSection<FirstOrderBoost, 6>
+// The two shelf boosts: a filter H in a feedback loop, g0 y + g1 H(y) = g2 x,
+// solved for y without delay. Response 0 boosts below the corner (high-pass in
+// the loop), 1 above it (low-pass in the loop).
+template <typename Kind, int NumCoefficients>
+class BoostSection : public ModelSection<Kind, NumCoefficients>
 {
 public:
-    using ModelSection::ModelSection;
+    using ModelSection<Kind, NumCoefficients>::ModelSection;
 
     void setDesign (const SectionSettings& s, double newG0, double newG1, double newG2, bool shouldBeIn) noexcept
     {
-        storeSettings (s);
+        this->storeSettings (s);
         g0 = newG0;
         g1 = newG1;
         g2 = newG2;
-        applyDesign (shouldBeIn);
+        this->applyDesign (shouldBeIn);
     }
 
+    double g0 = 1.0, g1 = 0.0, g2 = 1.0;
+};
+
+// Shelving boost at 6 dB/oct: a one-pole filter in the loop.
+class FirstOrderBoost : public BoostSection<FirstOrderBoost, 6>
+{
+public:
+    using BoostSection::BoostSection;
+
     Coefficients computeCoefficients() const noexcept;
-    bool cornersBelow (double halfRate) const noexcept;
 
     // b0, b1, a1, g0, g1, g2; s1 previous inner output, s2 previous section output
     template <typename K, typename S, typename F>
@@ -497,29 +513,16 @@ public:
         s.s2 = y;
         return out;
     }
-
-    double g0 = 1.0, g1 = 0.0, g2 = 1.0;
 };
 
-// Shelving boost at 12 dB/oct: a trapezoidal state-variable filter in the same
-// feedback loop, its output written as d0 u + d1 ic1 + d2 ic2 so the loop
-// solves in closed form. Response 0 boosts below the corner, 1 above.
-class SecondOrderBoost : public ModelSection<SecondOrderBoost, 12>
+// Shelving boost at 12 dB/oct: a trapezoidal state-variable filter in the loop,
+// its output written as d0 u + d1 ic1 + d2 ic2 so the loop solves in closed form.
+class SecondOrderBoost : public BoostSection<SecondOrderBoost, 12>
 {
 public:
-    using ModelSection::ModelSection;
-
-    void setDesign (const SectionSettings& s, double newG0, double newG1, double newG2, bool shouldBeIn) noexcept
-    {
-        storeSettings (s);
-        g0 = newG0;
-        g1 = newG1;
-        g2 = newG2;
-        applyDesign (shouldBeIn);
-    }
+    using BoostSection::BoostSection;
 
     Coefficients computeCoefficients() const noexcept;
-    bool cornersBelow (double halfRate) const noexcept;
 
     // a1, a2, a3, m0, m1, m2 (smoothed, not read), d0, d1, d2, g0, g1, g2
     template <typename K, typename S, typename F>
@@ -530,8 +533,6 @@ public:
         svfStep (k[0], k[1], k[2], s.s1, s.s2, widen (out));
         return out;
     }
-
-    double g0 = 1.0, g1 = 0.0, g2 = 1.0;
 };
 
 // Trapezoidal state-variable filter with any response of computeSVFCoefficients.
@@ -547,7 +548,6 @@ public:
     }
 
     Coefficients computeCoefficients() const noexcept;
-    bool cornersBelow (double halfRate) const noexcept;
 
     // a1, a2, a3, m0, m1, m2
     template <typename K, typename S, typename F>
