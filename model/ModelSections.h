@@ -170,6 +170,29 @@ void renderRamps (std::array<LinearRamp, N>& ramps, double* arrays, int stride, 
     }
 }
 
+// Coefficient j of sample i, from per-sample arrays stride doubles apart.
+struct RampedCoefficients
+{
+    const double* base;
+    int stride, index;
+
+    double operator[] (size_t j) const noexcept { return base[j * (size_t) stride + (size_t) index]; }
+};
+
+// One part of a block as a section runs it: what a caller that runs the
+// section's recursion itself needs (see ModelSection::renderPart).
+struct PartView
+{
+    bool running = false;              // false: the part passes untouched
+    bool fading = false;               // crossfade with the input by curve[i]
+    bool moving = false;               // per-sample coefficients in ramped
+    const double* constants = nullptr; // coefficients while not moving
+    const double* ramped = nullptr;
+    int stride = 0;
+    const float* curve = nullptr;
+    const float* oneMinusCurve = nullptr;
+};
+
 //==============================================================================
 // The machinery every model section shares: coefficients smoothed per sample by
 // linear ramps, an enable ramp that crossfades the section with its input, a
@@ -182,7 +205,8 @@ void renderRamps (std::array<LinearRamp, N>& ramps, double* arrays, int stride, 
 // A call is run in parts of at most maxPartLength samples so the per-sample
 // arrays stay small. Everything the block frame decides (moving coefficients,
 // fading, skipping) is decided once per call in beginBlock, so the result is
-// the same sample for sample whatever the part length.
+// the same sample for sample whatever the part length, and whether the section
+// runs its own recursion (processPart) or a caller runs it (renderPart, tick).
 template <typename Kind, int NumCoefficients, template <typename> class StateTemplate = ChannelStateOf>
 class ModelSection
 {
@@ -266,43 +290,68 @@ public:
                 constants[j] = coefficients[j].target;
     }
 
-    // numSamples must not exceed the part length of the last prepare.
-    void processPart (float* const* channels, int offset, int numSamples) noexcept
+    // Renders what the next part of the block needs: the enable curve while
+    // fading, the coefficients while they glide. numSamples must not exceed
+    // the part length of the last prepare.
+    PartView renderPart (int numSamples) noexcept
     {
-        if (! active || skipping || numSamples <= 0)
-            return;
+        PartView part;
 
-        jassert (numSamples <= partLength);
+        if (! active || skipping || numSamples <= 0)
+            return part;
+
+        jassert (numSamples <= partLength || ! (fading || moving));
         const auto numChannels = (int) states.size();
-        auto* curve = crossfadeBuffer.getWritePointer (numChannels);
+        part.running = true;
+        part.fading = fading;
+        part.moving = moving;
+        part.constants = constants.data();
 
         if (fading)
         {
+            auto* curve = crossfadeBuffer.getWritePointer (numChannels);
             auto* oneMinusCurve = crossfadeBuffer.getWritePointer (numChannels + 1);
             enable.render (curve, numSamples);
             vec::oneMinus (oneMinusCurve, curve, numSamples);
-
-            for (int c = 0; c < numChannels; ++c)
-                vec::mul (crossfadeBuffer.getWritePointer (c), channels[c] + offset, oneMinusCurve, numSamples);
+            part.curve = curve;
+            part.oneMinusCurve = oneMinusCurve;
         }
 
         if (moving)
         {
             renderRamps (coefficients, coefficientArrays.get(), partLength, numSamples);
-
-            run (RampedSource { coefficientArrays.get(), partLength }, channels, offset, numSamples);
+            part.ramped = coefficientArrays.get();
+            part.stride = partLength;
         }
+
+        return part;
+    }
+
+    // The block frame on one part: crossfade around the recursion, channel by channel.
+    void processPart (float* const* channels, int offset, int numSamples) noexcept
+    {
+        const auto part = renderPart (numSamples);
+
+        if (! part.running)
+            return;
+
+        const auto numChannels = (int) states.size();
+
+        if (part.fading)
+            for (int c = 0; c < numChannels; ++c)
+                vec::mul (crossfadeBuffer.getWritePointer (c), channels[c] + offset, part.oneMinusCurve, numSamples);
+
+        if (part.moving)
+            run (RampedSource { part.ramped, part.stride }, channels, offset, numSamples);
         else
-        {
             run (ConstantSource { constants }, channels, offset, numSamples);
-        }
 
-        if (fading)
+        if (part.fading)
         {
             for (int c = 0; c < numChannels; ++c)
             {
                 auto* x = channels[c] + offset;
-                vec::mul (x, x, curve, numSamples);
+                vec::mul (x, x, part.curve, numSamples);
                 vec::add (x, x, crossfadeBuffer.getReadPointer (c), numSamples);
             }
         }
@@ -315,11 +364,9 @@ public:
             flushState (s);
     }
 
-    // After beginBlock: true when the block needs neither a crossfade nor per-sample
-    // coefficients, so the caller may run the recursion itself on steadyCoefficients.
-    bool isSteady() const noexcept { return ! active || skipping || ! (fading || moving); }
-    bool isRunning() const noexcept { return active && ! skipping; }
-    const Coefficients& steadyCoefficients() const noexcept { return constants; }
+    // After beginBlock: whether this block crossfades or glides, so that its
+    // curves and coefficients must be rendered part by part.
+    bool needsParts() const noexcept { return active && ! skipping && (fading || moving); }
 
     // Switches the section in or out through its enable ramp. A section whose
     // corner does not lie strictly between 0 and half its rate stays out.
@@ -386,16 +433,9 @@ private:
 
     struct RampedSource
     {
-        struct Sample
-        {
-            const double* base;
-            int stride, index;
-            double operator[] (size_t j) const noexcept { return base[j * (size_t) stride + (size_t) index]; }
-        };
-
         const double* base;
         int stride;
-        Sample at (int i) const noexcept { return { base, stride, i }; }
+        RampedCoefficients at (int i) const noexcept { return { base, stride, i }; }
     };
 
     // Channels run in pairs so that two independent recursions overlap.

@@ -1,5 +1,6 @@
 #include "model/PassiveEQModel.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -59,10 +60,9 @@ void PassiveEQModel::prepare (int newNumChannels, int maxBlockSize, double newSa
         ramp->settle();
     }
 
-    // Long blocks run in parts, so the buffers need only one part.
+    // Long blocks run in parts, so the curves need only one part.
     partLength = juce::jlimit (1, OnePoleSection::maxPartLength, maxBlockSize);
     curveBuffer.setSize (4, partLength);
-    copyBuffer.setSize (juce::jmax (1, numChannels), partLength);
     prepared = true;
 }
 
@@ -72,130 +72,56 @@ void PassiveEQModel::release() noexcept
     prepared = false;
 }
 
-void PassiveEQModel::process (float* const* channels, int numSamples) noexcept
-{
-    if (! prepared || numSamples <= 0 || numChannels <= 0)
-        return;
-
-    forEachSection ([] (auto& section) { section.beginBlock(); });
-
-    // Decided at block start, like everything the sections decide.
-    const auto mixRuns = [] (const ShelfChain& chain)
-    {
-        return chain.attenFilter.enable.target >= 0.5 || chain.attenFilter.enable.stepsLeft != 0;
-    };
-    const auto lowMix = mixRuns (lowShelf);
-    const auto highMix = mixRuns (highShelf);
-
-    // With nothing gliding or fading, every section runs sample by sample in one
-    // loop, so their recursions overlap instead of running one after another.
-    // The pipeline takes 17 samples to fill; short blocks and a lone section gain nothing from it.
-    auto steady = ! (lowShelf.dryGain.isMoving() || lowShelf.attenGain.isMoving()
-                     || highShelf.dryGain.isMoving() || highShelf.attenGain.isMoving());
-    auto running = 0;
-    forEachSection ([&] (auto& section)
-    {
-        steady = steady && section.isSteady();
-        running += section.isRunning() ? 1 : 0;
-    });
-
-    if (steady && running > 1 && numSamples >= 64)
-    {
-        processSteady (channels, numSamples, lowMix, highMix);
-        forEachSection ([] (auto& section) { section.endBlock(); });
-        return;
-    }
-
-    auto* lowDry = curveBuffer.getWritePointer (0);
-    auto* lowAtten = curveBuffer.getWritePointer (1);
-    auto* highDry = curveBuffer.getWritePointer (2);
-    auto* highAtten = curveBuffer.getWritePointer (3);
-
-    for (int offset = 0; offset < numSamples; offset += partLength)
-    {
-        const auto n = juce::jmin (partLength, numSamples - offset);
-
-        // The mix ramps advance every block, whether or not their mix runs.
-        lowShelf.dryGain.render (lowDry, n);
-        lowShelf.attenGain.render (lowAtten, n);
-        highShelf.dryGain.render (highDry, n);
-        highShelf.attenGain.render (highAtten, n);
-
-        processShelf (lowShelf, lowDry, lowAtten, lowMix, channels, offset, n);
-        processShelf (highShelf, highDry, highAtten, highMix, channels, offset, n);
-        processBand (lowBand, channels, offset, n);
-        processBand (highBand, channels, offset, n);
-    }
-
-    forEachSection ([] (auto& section) { section.endBlock(); });
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* x = channels[c];
-
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = flushSubnormal (x[i]);
-    }
-}
-
-void PassiveEQModel::processShelf (ShelfChain& chain, const float* dryCurve, const float* attenCurve, bool mixRuns,
-                                   float* const* channels, int offset, int numSamples) noexcept
-{
-    chain.analogHighPass.processPart (channels, offset, numSamples);
-    chain.boostFirstOrder.processPart (channels, offset, numSamples);
-    chain.boostSecondOrder.processPart (channels, offset, numSamples);
-
-    if (mixRuns)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::copy (copyBuffer.getWritePointer (c), channels[c] + offset, numSamples);
-
-        chain.attenFilter.processPart (copyBuffer.getArrayOfWritePointers(), 0, numSamples);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* x = channels[c] + offset;
-            vec::mul (x, x, dryCurve, numSamples);
-            vec::mulAdd (x, copyBuffer.getReadPointer (c), attenCurve, x, numSamples);
-        }
-    }
-
-    chain.cut1.processPart (channels, offset, numSamples);
-    chain.cut2.processPart (channels, offset, numSamples);
-}
-
-void PassiveEQModel::processBand (BandChain& chain, float* const* channels, int offset, int numSamples) noexcept
-{
-    chain.analogHighPass.processPart (channels, offset, numSamples);
-    chain.boost.processPart (channels, offset, numSamples);
-    chain.atten.processPart (channels, offset, numSamples);
-}
-
 //==============================================================================
 namespace
 {
-// One section as a stage of the steady pipeline, with its constant coefficients
-// and its state for one channel (D = double) or a pair (D = DoublePair).
+// One section as a stage of the pipeline below, with its state for one channel
+// (D = double) or a pair (D = DoublePair). Per sample it does what the section's
+// own processPart does: the same operations in the same order.
 template <typename Section, typename D>
 struct Stage
 {
-    Stage (Section& s, size_t c) noexcept
-        : section (s), on (s.isRunning()), state (load (s, c))
+    Stage (Section& s, const PartView& p, size_t c) noexcept
+        : section (s), part (p), state (load (s, c))
     {
         // Held side by side already, so a pair needs no broadcast per use.
-        const auto& values = s.steadyCoefficients();
-
-        for (size_t j = 0; j < values.size(); ++j)
+        if (part.running && ! part.moving)
         {
-            if constexpr (std::is_same_v<D, double>)
-                k[j] = values[j];
-            else
-                k[j] = D { values[j], values[j] };
+            for (size_t j = 0; j < k.size(); ++j)
+            {
+                if constexpr (std::is_same_v<D, double>)
+                    k[j] = part.constants[j];
+                else
+                    k[j] = D { part.constants[j], part.constants[j] };
+            }
         }
     }
 
     template <typename F>
-    F operator() (F x) noexcept { return on ? Section::tick (k, state, x) : x; }
+    F operator() (F x, int i) noexcept
+    {
+        if (! part.running)
+            return x;
+
+        if (! (part.fading || part.moving))
+            return Section::tick (k, state, x);
+
+        F dry {};
+
+        if (part.fading)
+            dry = x * part.oneMinusCurve[i];
+
+        auto y = part.moving ? Section::tick (RampedCoefficients { part.ramped, part.stride, i }, state, x)
+                             : Section::tick (k, state, x);
+
+        if (part.fading)
+        {
+            y = y * part.curve[i];
+            y = y + dry;
+        }
+
+        return y;
+    }
 
     void store (size_t c) noexcept
     {
@@ -213,42 +139,53 @@ struct Stage
             return pack (s.states[c], s.states[c + 1]);
     }
 
+    bool runs() const noexcept { return part.running; }
+
     Section& section;
-    bool on;
-    std::array<D, (size_t) Section::numCoefficients> k;
+    const PartView part;
+    std::array<D, (size_t) Section::numCoefficients> k {};
     typename Section::template StateOf<D> state;
 };
 
-// The atten filter blended with the direct signal, as the parts path does it in float.
+// A shelf's atten filter blended with the direct signal, in float. The weights
+// are per-sample curves, or one value each (stride 0) while they stand still.
+struct MixCurves
+{
+    bool runs;
+    const float* dry;
+    const float* atten;
+    int stride;
+};
+
 template <typename D>
 struct MixStage
 {
-    MixStage (ShelfChain& chain, size_t c, bool runs) noexcept
-        : filter (chain.attenFilter, c), on (runs),
-          dry ((float) chain.dryGain.current), atten ((float) chain.attenGain.current)
+    MixStage (SVFSection& filterSection, const PartView& part, size_t c, const MixCurves& m) noexcept
+        : filter (filterSection, part, c), mix (m)
     {
     }
 
     template <typename F>
-    F operator() (F x) noexcept
+    F operator() (F x, int i) noexcept
     {
-        if (! on)
+        if (! mix.runs)
             return x;
 
-        const auto filtered = filter (x);
-        x = x * dry;
-        return filtered * atten + x;
+        const auto filtered = filter (x, i);
+        x = x * mix.dry[i * mix.stride];
+        return filtered * mix.atten[i * mix.stride] + x;
     }
 
     void store (size_t c) noexcept { filter.store (c); }
+    bool runs() const noexcept { return mix.runs; }
 
     Stage<SVFSection, D> filter;
-    bool on;
-    float dry, atten;
+    MixCurves mix;
 };
 
+// The eighteen stages in signal order, reading the parts views in forEachSection order.
 template <typename D>
-auto makeStages (PassiveEQModel& m, size_t c, bool lowMix, bool highMix) noexcept
+auto makeStages (PassiveEQModel& m, const PartView* v, size_t c, const MixCurves& lowMix, const MixCurves& highMix) noexcept
 {
     return std::tuple<Stage<OnePoleSection, D>, Stage<FirstOrderBoost, D>, Stage<SecondOrderBoost, D>, MixStage<D>,
                       Stage<SVFSection, D>, Stage<SVFSection, D>,
@@ -256,18 +193,21 @@ auto makeStages (PassiveEQModel& m, size_t c, bool lowMix, bool highMix) noexcep
                       Stage<SVFSection, D>, Stage<SVFSection, D>,
                       Stage<OnePoleSection, D>, Stage<BellBoost, D>, Stage<BellAtten, D>,
                       Stage<OnePoleSection, D>, Stage<BellBoost, D>, Stage<BellAtten, D>> {
-        { m.lowShelf.analogHighPass, c }, { m.lowShelf.boostFirstOrder, c }, { m.lowShelf.boostSecondOrder, c },
-        { m.lowShelf, c, lowMix }, { m.lowShelf.cut1, c }, { m.lowShelf.cut2, c },
-        { m.highShelf.analogHighPass, c }, { m.highShelf.boostFirstOrder, c }, { m.highShelf.boostSecondOrder, c },
-        { m.highShelf, c, highMix }, { m.highShelf.cut1, c }, { m.highShelf.cut2, c },
-        { m.lowBand.analogHighPass, c }, { m.lowBand.boost, c }, { m.lowBand.atten, c },
-        { m.highBand.analogHighPass, c }, { m.highBand.boost, c }, { m.highBand.atten, c }
+        { m.lowShelf.analogHighPass, v[0], c }, { m.lowShelf.boostFirstOrder, v[1], c },
+        { m.lowShelf.boostSecondOrder, v[2], c }, { m.lowShelf.attenFilter, v[3], c, lowMix },
+        { m.lowShelf.cut1, v[4], c }, { m.lowShelf.cut2, v[5], c },
+        { m.highShelf.analogHighPass, v[6], c }, { m.highShelf.boostFirstOrder, v[7], c },
+        { m.highShelf.boostSecondOrder, v[8], c }, { m.highShelf.attenFilter, v[9], c, highMix },
+        { m.highShelf.cut1, v[10], c }, { m.highShelf.cut2, v[11], c },
+        { m.lowBand.analogHighPass, v[12], c }, { m.lowBand.boost, v[13], c }, { m.lowBand.atten, v[14], c },
+        { m.highBand.analogHighPass, v[15], c }, { m.highBand.boost, v[16], c }, { m.highBand.atten, v[17], c }
     };
 }
 
 // Iteration t runs stage k on sample t - k, last stage first, so every stage
 // reads what the stage before it produced one iteration earlier. The stages of
-// one iteration are then independent and their recursions overlap.
+// one iteration are then independent and their recursions overlap, where one
+// section after another would wait on each recursion in turn.
 template <typename F, typename Stages, size_t... I>
 void pipelineStep (Stages& stages, F* v, int t, int numSamples, bool whole, std::index_sequence<I...>) noexcept
 {
@@ -275,13 +215,13 @@ void pipelineStep (Stages& stages, F* v, int t, int numSamples, bool whole, std:
 
     if (whole)
     {
-        ((v[last - (int) I + 1] = std::get<(size_t) last - I> (stages) (v[last - (int) I])), ...);
+        ((v[last - (int) I + 1] = std::get<(size_t) last - I> (stages) (v[last - (int) I], t - (last - (int) I))), ...);
     }
     else
     {
-        // Filling or draining: only stages that hold a sample of this block run.
+        // Filling or draining: only stages that hold a sample of this part run.
         ((v[last - (int) I + 1] = (t - (last - (int) I) >= 0 && t - (last - (int) I) < numSamples)
-                                      ? std::get<(size_t) last - I> (stages) (v[last - (int) I])
+                                      ? std::get<(size_t) last - I> (stages) (v[last - (int) I], t - (last - (int) I))
                                       : v[last - (int) I + 1]),
          ...);
     }
@@ -305,32 +245,117 @@ void runPipeline (Stages& stages, int numSamples, Load&& load, Store&& store) no
             store (t - (numStages - 1), v[numStages]);
     }
 }
+
+// Stage after stage in place, skipping the stages that do not run: for parts
+// too short to fill the pipeline, and for a lone running stage.
+template <typename Stages, typename Load, typename Store>
+void runStageByStage (Stages& stages, int numSamples, Load&& load, Store&& store) noexcept
+{
+    std::apply ([&] (auto&... stage)
+    {
+        const auto runOne = [&] (auto& s)
+        {
+            if (s.runs())
+                for (int i = 0; i < numSamples; ++i)
+                    store (i, s (load (i), i));
+        };
+
+        (runOne (stage), ...);
+    }, stages);
+}
+
+template <typename F, typename Stages, typename Load, typename Store>
+void runStages (Stages& stages, int numSamples, Load&& load, Store&& store) noexcept
+{
+    auto running = 0;
+    std::apply ([&] (auto&... stage) { ((running += stage.runs() ? 1 : 0), ...); }, stages);
+
+    if (numSamples < (int) std::tuple_size_v<Stages> || running < 2)
+        runStageByStage (stages, numSamples, load, store);
+    else
+        runPipeline<F> (stages, numSamples, load, store);
+}
 } // namespace
 
-// Same operations on each sample as the parts path, in the same order per
-// section, so the output is identical; only the order across sections differs.
-void PassiveEQModel::processSteady (float* const* channels, int numSamples, bool lowMix, bool highMix) noexcept
+void PassiveEQModel::process (float* const* channels, int numSamples) noexcept
 {
+    if (! prepared || numSamples <= 0 || numChannels <= 0)
+        return;
+
+    forEachSection ([] (auto& section) { section.beginBlock(); });
+
+    // Everything is decided at block start, as the sections decide it. While
+    // nothing glides or fades the whole block is one part.
+    const auto mixRuns = [] (const ShelfChain& chain)
+    {
+        return chain.attenFilter.enable.target >= 0.5 || chain.attenFilter.enable.stepsLeft != 0;
+    };
+    const auto lowMixRuns = mixRuns (lowShelf);
+    const auto highMixRuns = mixRuns (highShelf);
+
+    auto needsParts = lowShelf.dryGain.isMoving() || lowShelf.attenGain.isMoving()
+                      || highShelf.dryGain.isMoving() || highShelf.attenGain.isMoving();
+    forEachSection ([&] (auto& section) { needsParts = needsParts || section.needsParts(); });
+    const auto length = needsParts ? partLength : numSamples;
+
+    for (int offset = 0; offset < numSamples; offset += length)
+        processPart (channels, offset, juce::jmin (length, numSamples - offset), needsParts, lowMixRuns, highMixRuns);
+
+    forEachSection ([] (auto& section) { section.endBlock(); });
+}
+
+void PassiveEQModel::processPart (float* const* channels, int offset, int numSamples, bool rendered,
+                                  bool lowMixRuns, bool highMixRuns) noexcept
+{
+    std::array<PartView, numSections> views;
+    auto next = views.begin();
+    forEachSection ([&] (auto& section) { *next++ = section.renderPart (numSamples); });
+
+    // The mix weights as curves while they glide (they advance whether or not
+    // their mix runs), else as one held value each.
+    float heldWeights[4];
+    const auto weights = [&] (LinearRamp& ramp, int index) -> const float*
+    {
+        if (! rendered)
+            return &(heldWeights[index] = (float) ramp.current);
+
+        auto* curve = curveBuffer.getWritePointer (index);
+        ramp.render (curve, numSamples);
+        return curve;
+    };
+
+    const auto stride = rendered ? 1 : 0;
+    const MixCurves lowMix { lowMixRuns, weights (lowShelf.dryGain, 0), weights (lowShelf.attenGain, 1), stride };
+    const MixCurves highMix { highMixRuns, weights (highShelf.dryGain, 2), weights (highShelf.attenGain, 3), stride };
+
     size_t c = 0;
 
     for (; c + 1 < (size_t) numChannels; c += 2)
     {
-        auto* a = channels[c];
-        auto* b = channels[c + 1];
-        auto stages = makeStages<DoublePair> (*this, c, lowMix, highMix);
-        runPipeline<FloatPair> (stages, numSamples,
-                                [=] (int i) { return FloatPair { a[i], b[i] }; },
-                                [=] (int i, FloatPair y) { a[i] = flushSubnormal (y[0]); b[i] = flushSubnormal (y[1]); });
+        auto* a = channels[c] + offset;
+        auto* b = channels[c + 1] + offset;
+        auto stages = makeStages<DoublePair> (*this, views.data(), c, lowMix, highMix);
+        runStages<FloatPair> (stages, numSamples,
+                              [=] (int i) { return FloatPair { a[i], b[i] }; },
+                              [=] (int i, FloatPair y) { a[i] = y[0]; b[i] = y[1]; });
         std::apply ([c] (auto&... stage) { (stage.store (c), ...); }, stages);
     }
 
     for (; c < (size_t) numChannels; ++c)
     {
-        auto* a = channels[c];
-        auto stages = makeStages<double> (*this, c, lowMix, highMix);
-        runPipeline<float> (stages, numSamples,
-                            [=] (int i) { return a[i]; },
-                            [=] (int i, float y) { a[i] = flushSubnormal (y); });
+        auto* a = channels[c] + offset;
+        auto stages = makeStages<double> (*this, views.data(), c, lowMix, highMix);
+        runStages<float> (stages, numSamples,
+                          [=] (int i) { return a[i]; },
+                          [=] (int i, float y) { a[i] = y; });
         std::apply ([c] (auto&... stage) { (stage.store (c), ...); }, stages);
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* x = channels[ch] + offset;
+
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = flushSubnormal (x[i]);
     }
 }

@@ -117,6 +117,8 @@ public:
 
     bool isPrepared() const noexcept { return prepared; }
 
+    static constexpr size_t numSections = 18;
+
     template <typename Fn>
     void forEachSection (Fn&& fn)
     {
@@ -129,7 +131,6 @@ public:
     int numChannels = 0;
     double sampleRate = 44100.0;
     juce::AudioBuffer<float> curveBuffer;
-    juce::AudioBuffer<float> copyBuffer;
     ShelfChain lowShelf { true };
     ShelfChain highShelf { false };
     BandChain lowBand;
@@ -137,10 +138,8 @@ public:
     Cached<bool> lastAnalog;
 
 private:
-    void processShelf (ShelfChain&, const float* dryCurve, const float* attenCurve, bool mixRuns,
-                       float* const* channels, int offset, int numSamples) noexcept;
-    static void processBand (BandChain&, float* const* channels, int offset, int numSamples) noexcept;
-    void processSteady (float* const* channels, int numSamples, bool lowMix, bool highMix) noexcept;
+    void processPart (float* const* channels, int offset, int numSamples, bool rendered,
+                      bool lowMixRuns, bool highMixRuns) noexcept;
 
     bool prepared = false;
     int partLength = 1;

@@ -271,31 +271,105 @@ TEST (ModelResources, PartLengthDoesNotChangeTheOutput)
     }
 }
 
-// Once nothing glides, the output no longer depends on how the audio is cut
-// into blocks: short blocks run section by section, long ones run all sections
-// interleaved sample by sample. Both must give the same bits, mono and stereo.
-TEST (ModelResources, InterleavedSectionsMatchSectionBySection)
+// The model runs its sections interleaved, sample by sample, in a pipeline.
+// Run instead as the chains read, each section on the whole block through its
+// own process, it must give the same bits: while settled, gliding and fading,
+// for every block length, mono, stereo and three channels.
+namespace
 {
-    std::mt19937 rng (11);
-    std::vector<MV500Data> sets { extremeSet (0, 0), extremeSet (2, 1) };
-    for (int i = 0; i < 6; ++i)
-        sets.push_back (randomSet (rng));
+void processSectionBySection (PassiveEQModel& m, Channels& audio, int offset, int n)
+{
+    std::vector<float*> ch;
+    for (auto& c : audio)
+        ch.push_back (c.data() + offset);
+
+    const auto mixRuns = [] (ShelfChain& chain)
+    {
+        return chain.attenFilter.enable.target >= 0.5 || chain.attenFilter.enable.stepsLeft != 0;
+    };
+
+    const auto shelf = [&] (ShelfChain& chain)
+    {
+        const auto runs = mixRuns (chain);
+        std::vector<float> dry ((size_t) n), atten ((size_t) n);
+        chain.dryGain.render (dry.data(), n);
+        chain.attenGain.render (atten.data(), n);
+
+        chain.analogHighPass.process (ch.data(), n);
+        chain.boostFirstOrder.process (ch.data(), n);
+        chain.boostSecondOrder.process (ch.data(), n);
+
+        if (runs)
+        {
+            Channels copy;
+            std::vector<float*> copyPointers;
+            for (auto* c : ch)
+                copy.emplace_back (c, c + n);
+            for (auto& c : copy)
+                copyPointers.push_back (c.data());
+
+            chain.attenFilter.process (copyPointers.data(), n);
+
+            for (size_t c = 0; c < ch.size(); ++c)
+                for (int i = 0; i < n; ++i)
+                    ch[c][i] = copy[c][(size_t) i] * atten[(size_t) i] + ch[c][i] * dry[(size_t) i];
+        }
+        else
+        {
+            chain.attenFilter.process (ch.data(), n); // skipped: only its flush runs
+        }
+
+        chain.cut1.process (ch.data(), n);
+        chain.cut2.process (ch.data(), n);
+    };
+
+    shelf (m.lowShelf);
+    shelf (m.highShelf);
+
+    for (auto* band : { &m.lowBand, &m.highBand })
+    {
+        band->analogHighPass.process (ch.data(), n);
+        band->boost.process (ch.data(), n);
+        band->atten.process (ch.data(), n);
+    }
+
+    for (auto* c : ch)
+        for (int i = 0; i < n; ++i)
+            if (std::abs (c[i]) < std::numeric_limits<float>::min())
+                c[i] = std::copysign (0.0f, c[i]);
+}
+} // namespace
+
+TEST (ModelResources, PipelineMatchesSectionBySection)
+{
+    const int blockSizes[] = { 1, 5, 17, 18, 64, 255, 256, 257, 600, 2048 };
 
     for (auto channels : { 1, 2, 3 })
     {
-        for (const auto& set : sets)
-        {
-            auto interleaved = settledModel (set, 48000.0, channels, 4096);
-            auto sectioned = settledModel (set, 48000.0, channels, 4096);
+        std::mt19937 rng (11 + (unsigned) channels);
+        auto pipelined = settledModel (extremeSet (0, 0), 48000.0, channels, 2048);
+        auto reference = settledModel (extremeSet (0, 0), 48000.0, channels, 2048);
+        std::uniform_real_distribution<float> noise (-0.7f, 0.7f);
 
-            auto a = sine (channels, 4096, 300.0, 48000.0);
+        for (int round = 0; round < 40; ++round)
+        {
+            if (round % 4 == 0)
+            {
+                const auto set = round % 8 == 0 ? extremeSet (round % 16 == 0 ? 2 : 0, round % 3 == 0 ? 1 : 0) : randomSet (rng);
+                pipelined->updateFromParameters (set, false);
+                reference->updateFromParameters (set, false);
+            }
+
+            const auto n = blockSizes[rng() % 10];
+            Channels a ((size_t) channels, std::vector<float> ((size_t) n));
             for (auto& c : a)
-                c[(size_t) (rng() % 4096)] = 0.9f;
+                for (auto& x : c)
+                    x = noise (rng);
             auto b = a;
 
-            run (*interleaved, a, 1024);
-            run (*sectioned, b, 16);
-            ASSERT_EQ (a, b) << channels << " channels";
+            run (*pipelined, a, n);
+            processSectionBySection (*reference, b, 0, n);
+            ASSERT_EQ (a, b) << channels << " channels, round " << round << ", " << n << " samples";
         }
     }
 }
