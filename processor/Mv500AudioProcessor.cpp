@@ -254,6 +254,7 @@ void Mv500AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const int L = juce::jmax (1, oversampler.getFactor());
     oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L);
 
+    eqModel.prepare (numIn, maxBlockSize * L, preparedSampleRate * L);
     updateModel (true);
 
     const double modelRate = preparedSampleRate * L;
@@ -266,6 +267,7 @@ void Mv500AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void Mv500AudioProcessor::releaseResources()
 {
+    eqModel.release();
     AnalogMode::release (colorationCascade, dcBlockCascade);
 }
 
@@ -283,8 +285,9 @@ void Mv500AudioProcessor::applyControlChanges() noexcept
     updateModel (false);
 }
 
-void Mv500AudioProcessor::updateModel (bool) noexcept
+void Mv500AudioProcessor::updateModel (bool force) noexcept
 {
+    eqModel.updateFromParameters (renderSets[renderSetIndex], force);
 }
 
 void Mv500AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
@@ -401,6 +404,7 @@ void Mv500AudioProcessor::rebuildForFactor (int numIn)
     oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L, false, false, true);
 
     const double modelRate = preparedSampleRate * L;
+    eqModel.prepare (numIn, maxBlockSize * L, modelRate);
     AnalogMode::buildColorationCascade (colorationCascade, numIn, modelRate);
     analogStage.prepare (numIn, modelRate);
     dcBlockCascade.prepare (numIn, modelRate);
@@ -437,7 +441,7 @@ void Mv500AudioProcessor::runEqualiser (float* const* x, int numIn, int n, float
     if (! S.EQ.isMoving())
     {
         if (S.EQ.target >= 0.5)
-            ; // model
+            eqModel.process (x, n);
         return;
     }
 
@@ -446,7 +450,7 @@ void Mv500AudioProcessor::runEqualiser (float* const* x, int numIn, int n, float
     for (int c = 0; c < numIn; ++c)
         vec::mul (eqDry[c], x[c], eqInverse, n);
 
-    // model
+    eqModel.process (x, n);
 
     for (int c = 0; c < numIn; ++c)
     {

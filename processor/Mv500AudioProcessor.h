@@ -6,6 +6,7 @@
 #include "Parameters.h"
 #include "UserSettings.h"
 #include "model/AnalogModeChain.h"
+#include "model/PassiveEQModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,6 +87,7 @@ public:
 
     //==============================================================================
     int maxBlockSize = 0;
+    PassiveEQModel eqModel; // audio thread only
     Nesk::FilterCascade colorationCascade;
     AnalogStage analogStage;
     Nesk::FilterCascade dcBlockCascade;

@@ -1,5 +1,5 @@
 #include "ProcessorTestUtils.h"
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST (Allocation, NoneInsideProcessBlockInSteadyState)
         testutil::fillSine (buffer, 440.0, 44100.0, 0.5f, i * 512);
         ScopedAllocationCounter counter;
         testutil::render (proc, buffer);
-        allocations += counter.count();
+        allocations += counter.getCount();
     }
 
     EXPECT_EQ (allocations, 0u);
@@ -121,5 +121,5 @@ TEST (Allocation, CounterSeesThisThreadsAllocations)
     ScopedAllocationCounter counter;
     auto p = std::make_unique<int> (1);
     std::vector<float> v (100);
-    EXPECT_EQ (counter.count(), 2u);
+    EXPECT_EQ (counter.getCount(), 2u);
 }
