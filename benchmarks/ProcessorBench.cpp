@@ -5,7 +5,7 @@
 #include <cmath>
 
 // processBlock at 48 kHz stereo, 512-sample blocks. Reported per stereo frame
-// ("ns/frame" counter) and as a real-time factor.
+// ("time/frame" counter) and as a real-time factor.
 namespace
 {
 enum class Setting { flat, engaged, moving };
@@ -69,7 +69,8 @@ void runProcessBlock (benchmark::State& state, Setting setting, int factor, bool
     }
 
     state.counters["x realtime"] = benchmark::Counter ((double) frames / rate, benchmark::Counter::kIsRate);
-    state.counters["ns/frame"] = benchmark::Counter ((double) frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per stereo frame, printed with an SI prefix (n = nanoseconds).
+    state.counters["time/frame"] = benchmark::Counter ((double) frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

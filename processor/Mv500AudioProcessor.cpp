@@ -92,6 +92,8 @@ Mv500AudioProcessor::Mv500AudioProcessor()
         renderSets[i].Calibration = parameterSets[i].Calibration.load();
         renderSets[i].Analog = parameterSets[i].Analog.load();
     }
+
+    appliedChanges = controlChanges.read();
 }
 
 Mv500AudioProcessor::~Mv500AudioProcessor() = default;
@@ -239,10 +241,9 @@ void Mv500AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     preparedSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     const int factor = oversamplingFactor.load();
 
-    appliedChanges = controlChanges.read();
-    renderSetIndex = juce::jlimit (0, 1, currentSetIndex.load());
-    for (int i = 0; i < 2; ++i)
-        parameterSets[i].applyTo (renderSets[i]);
+    // Changes made since the last block reach the model before it is prepared, so the
+    // preparation settles on them; only a model that never saw a set fades in from silence.
+    applyControlChanges();
 
     for (auto& set : renderSets)
         setRampLengths (set, preparedSampleRate, factor);
