@@ -1,29 +1,7 @@
+#include "SettingsFileFixture.h"
 #include "processor/Mv500AudioProcessor.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-// Writes the user's settings file in the test process's own home and removes it after.
-class SettingsFile : public ::testing::Test
-{
-protected:
-    void TearDown() override { UserSettings::userFile().getParentDirectory().deleteRecursively(); }
-
-    static void write (const juce::String& xml)
-    {
-        const auto f = UserSettings::userFile();
-        f.getParentDirectory().createDirectory();
-        ASSERT_TRUE (f.replaceWithText (xml));
-    }
-
-    static void writeKey (const char* key, const juce::String& value)
-    {
-        write ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"" + juce::String (key)
-               + "\" val=\"" + value + "\"/>\n</PROPERTIES>\n");
-    }
-};
-} // namespace
 
 TEST_F (SettingsFile, WithoutAnyFileTheDefaultsApply)
 {
