@@ -67,12 +67,20 @@ TEST (Concurrency, RenderingWhileOtherThreadsChangeEverything)
     }));
     others.push_back (worker (4, [&] (std::mt19937& rng)
     {
-        switch (rng() % 5)
+        switch (rng() % 7)
         {
             case 0: proc.selectSet ((int) (rng() % 2)); break;
             case 1: proc.copyCurrentSetToOther(); break;
             case 2: proc.setCalibrationDb (16.0 + (double) (rng() % 9)); break;
             case 3: proc.setAnalog (rng() % 2 == 0); break;
+            case 4: proc.setCurrentProgram ((int) (rng() % 15)); break;
+            case 5:
+            {
+                juce::MemoryBlock state;
+                proc.getStateInformation (state);
+                proc.setStateInformation (state.getData(), (int) state.getSize());
+                break;
+            }
             default: proc.setOversamplingFactor (1 << (rng() % 5)); break;
         }
     }));
