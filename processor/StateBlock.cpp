@@ -1,6 +1,41 @@
 #include "StateBlock.h"
 
+#include <algorithm>
 #include <charconv>
+
+namespace
+{
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// This JUCE's String copies UTF-8 byte for byte into a buffer sized by decoding,
+// so an overlong sequence overflows it; such text never comes from a real state.
+bool isWellFormedUtf8 (const uint8_t* s, size_t length) noexcept
+{
+    for (size_t i = 0; i < length;)
+    {
+        const auto c = s[i];
+        size_t extra;
+        uint8_t low = 0x80, high = 0xbf; // range of the second byte
+
+        if (c < 0x80)                 { ++i; continue; }
+        else if (c >= 0xc2 && c <= 0xdf) extra = 1;
+        else if (c == 0xe0)           { extra = 2; low = 0xa0; }
+        else if (c == 0xed)           { extra = 2; high = 0x9f; }
+        else if (c >= 0xe1 && c <= 0xef) extra = 2;
+        else if (c == 0xf0)           { extra = 3; low = 0x90; }
+        else if (c == 0xf4)           { extra = 3; high = 0x8f; }
+        else if (c >= 0xf1 && c <= 0xf3) extra = 3;
+        else return false;
+
+        if (length - i <= extra || s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+} // namespace
 
 juce::String StateBlock::formatNumber (double value)
 {
@@ -30,14 +65,22 @@ std::unique_ptr<juce::XmlElement> StateBlock::read (const void* data, int sizeIn
     if (declared <= 0)
         return nullptr;
 
-    // A zero-terminated copy: the text ends at its first zero byte, and decoding a
-    // truncated multi-byte sequence can't read past the block.
-    const auto length = (size_t) juce::jmin (sizeInBytes - 8, declared);
-    juce::HeapBlock<char> text (length + 1, true);
-    memcpy (text.get(), juce::addBytesToPointer (data, 8), length);
+    // The text ends at its first zero byte, or where the block ends.
+    const auto* bytes = static_cast<const uint8_t*> (juce::addBytesToPointer (data, 8));
+    const auto available = (size_t) juce::jmin (sizeInBytes - 8, declared);
+    const auto length = (size_t) (std::find (bytes, bytes + available, 0) - bytes);
+    if (! isWellFormedUtf8 (bytes, length))
+        return nullptr;
+
+    const auto content = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) length);
+
+    // States never carry a document type. This JUCE's expansion of entities declared
+    // in one can loop forever, so text with a declaration is refused unparsed.
+    if (content.contains ("<!DOCTYPE"))
+        return nullptr;
 
     // Only the root's tag and attributes are used. Parsing no further also keeps
     // deeply nested content from exhausting the stack: the parser recurses per level.
-    juce::XmlDocument document (juce::String::fromUTF8 (text.get()));
+    juce::XmlDocument document (content);
     return document.getDocumentElement (true);
 }

@@ -19,7 +19,7 @@ void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
 // The root element of a block (its tag and attributes; content is not read), or
 // nullptr for a block too short, with another magic number, a length of 0 or
-// less, or text whose root doesn't parse. A length beyond the data reads only
+// less, a document type declaration, or text whose root doesn't parse. A length beyond the data reads only
 // the bytes present.
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 } // namespace StateBlock

@@ -266,6 +266,10 @@ TEST (StateRestore, UnusableBlocksChangeNothingButTheRestoreTime)
         { "not XML", blockFor ("MV500SETTINGS LowBoostGain=1") },
         { "unclosed quote", blockFor ("<MV500SETTINGS LowBoostGain=\"1/>") },
         { "no tag", blockFor ("< />") },
+        { "overlong UTF-8", blockFor ("<MV500SETTINGS LowBoostGain=\"1\" X=\"\xc0\xdd\"/>") },
+        { "UTF-8 surrogate", blockFor ("<MV500SETTINGS LowBoostGain=\"1\" X=\"\xed\xa0\x80\"/>") },
+        { "UTF-8 sequence cut short", blockFor ("<MV500SETTINGS LowBoostGain=\"1\"/>\xe2\x82") },
+        { "document type declaration", blockFor ("<!DOCTYPE x><MV500SETTINGS LowBoostGain=\"1\"/>") },
         { "another tag", blockFor ("<MV500SETTINGSX LowBoostGain=\"1\" Oversampling=\"4\"/>") },
         { "text up to a zero byte", blockFor (std::string ("\0", 1) + valid) },
     };
@@ -299,6 +303,7 @@ TEST (StateRestore, UsableBlocksRestore)
         { "tag in other case", blockFor ("<mv500Settings LowBoostGain=\"1\" Oversampling=\"4\"/>") },
         { "length beyond the bytes present", blockFor (valid, 100000) },
         { "no zero byte at the end", juce::MemoryBlock (blockFor (valid).getData(), valid.size() + 8) },
+        { "non-ASCII text", blockFor ("<MV500SETTINGS LowBoostGain=\"1\" Oversampling=\"4\" Note=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\x9a\"/>") },
         { "children and text", blockFor ("<MV500SETTINGS LowBoostGain=\"1\" Oversampling=\"4\"><X/>text</MV500SETTINGS>") },
         { "deeply nested unclosed content", blockFor (deep) }, // only the root is read
     };
@@ -349,6 +354,7 @@ TEST (StateConcurrent, SaveRestoreAndProgramsWhileAudioRenders)
     p.prepareToPlay (48000.0, 128);
     std::atomic<bool> stop { false };
     std::atomic<bool> nonFinite { false };
+    std::atomic<int> blocksRendered { 0 };
 
     std::thread audio ([&]
     {
@@ -359,6 +365,7 @@ TEST (StateConcurrent, SaveRestoreAndProgramsWhileAudioRenders)
             testutil::fillSine (buffer, 440.0, 48000.0, 0.5f, pos);
             pos += 128;
             testutil::render (p, buffer);
+            ++blocksRendered;
             if (! testutil::allFiniteAndNormal (buffer))
                 nonFinite = true;
         }
@@ -376,7 +383,8 @@ TEST (StateConcurrent, SaveRestoreAndProgramsWhileAudioRenders)
     std::thread host ([&]
     {
         std::mt19937 rng (5);
-        for (int i = 0; i < 300; ++i)
+        // Until enough blocks have been rendered in between, however the threads are scheduled.
+        for (int i = 0; i < 300 || blocksRendered.load() < 200; ++i)
         {
             restore (p, states[rng() % states.size()]);
             p.setCurrentProgram ((int) (rng() % 15));
