@@ -14,23 +14,10 @@ TEST (Concurrency, RenderingWhileOtherThreadsChangeEverything)
     Mv500AudioProcessor proc;
     proc.prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> stop { false };
-    std::atomic<bool> nonFinite { false };
-
-    std::thread audio ([&]
+    // Host automation in VST3 and LV2 arrives on the audio thread itself.
+    testutil::RenderingThread audio (proc, 256, [&] (long block)
     {
-        juce::AudioBuffer<float> buffer (2, 256);
-        long pos = 0;
-        while (! stop.load())
-        {
-            testutil::fillSine (buffer, 997.0, 48000.0, 0.5f, pos);
-            pos += 256;
-            // Host automation in VST3 and LV2 arrives on the audio thread itself.
-            proc.getParameters()[(int) (pos / 256) % kNumParameters]->setValue ((float) ((pos / 256) % 7) / 6.0f);
-            testutil::render (proc, buffer);
-            if (! testutil::allFiniteAndNormal (buffer))
-                nonFinite = true;
-        }
+        proc.getParameters()[(int) (block % kNumParameters)]->setValue ((float) (block % 7) / 6.0f);
     });
 
     auto worker = [&] (int seed, auto&& action)
@@ -87,10 +74,9 @@ TEST (Concurrency, RenderingWhileOtherThreadsChangeEverything)
 
     for (auto& t : others)
         t.join();
-    stop = true;
-    audio.join();
+    audio.stop();
 
-    EXPECT_FALSE (nonFinite.load());
+    EXPECT_FALSE (audio.sawNonFinite());
 }
 
 // Steady state: same block size, same channels, no factor change.

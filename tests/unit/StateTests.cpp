@@ -352,24 +352,7 @@ TEST (StateConcurrent, SaveRestoreAndProgramsWhileAudioRenders)
 {
     Mv500AudioProcessor p;
     p.prepareToPlay (48000.0, 128);
-    std::atomic<bool> stop { false };
-    std::atomic<bool> nonFinite { false };
-    std::atomic<int> blocksRendered { 0 };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 128);
-        long pos = 0;
-        while (! stop.load())
-        {
-            testutil::fillSine (buffer, 440.0, 48000.0, 0.5f, pos);
-            pos += 128;
-            testutil::render (p, buffer);
-            ++blocksRendered;
-            if (! testutil::allFiniteAndNormal (buffer))
-                nonFinite = true;
-        }
-    });
+    testutil::RenderingThread audio (p, 128);
 
     std::vector<juce::MemoryBlock> states;
     for (int program = 0; program < Mv500AudioProcessor::numPresets; program += 3)
@@ -384,7 +367,7 @@ TEST (StateConcurrent, SaveRestoreAndProgramsWhileAudioRenders)
     {
         std::mt19937 rng (5);
         // Until enough blocks have been rendered in between, however the threads are scheduled.
-        for (int i = 0; i < 300 || blocksRendered.load() < 200; ++i)
+        for (int i = 0; i < 300 || audio.blocksRendered() < 200; ++i)
         {
             restore (p, states[rng() % states.size()]);
             p.setCurrentProgram ((int) (rng() % 15));
@@ -394,9 +377,8 @@ TEST (StateConcurrent, SaveRestoreAndProgramsWhileAudioRenders)
 
     host.join();
     restore (p, states[1]);
-    stop = true;
-    audio.join();
-    EXPECT_FALSE (nonFinite.load());
+    audio.stop();
+    EXPECT_FALSE (audio.sawNonFinite());
     EXPECT_EQ (save (p), states[1]);
 
     // The last restore reaches the audio at the next block, whatever the blocks saw before.
