@@ -184,3 +184,33 @@ TEST (ConcurrentFuzz, EverythingChangesAtRandomWhileAudioRenders)
     EXPECT_EQ (rendered.Analog, control.Analog.load());
     EXPECT_EQ (rendered.Calibration, control.Calibration.load());
 }
+
+// Two threads (say the editor and a state restore) set different factors at once:
+// the latency the host sees must be the one of the factor that won.
+TEST (ConcurrentFactorChanges, LatencyAlwaysMatchesTheFactorThatWon)
+{
+    Mv500AudioProcessor proc;
+    int mismatches = 0;
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::atomic<int> ready { 0 };
+        auto setter = [&] (int factor)
+        {
+            return std::thread ([&, factor]
+            {
+                ++ready;
+                while (ready.load() < 2) {}
+                proc.setOversamplingFactor (factor);
+            });
+        };
+        const bool up = round % 2 == 0;
+        auto a = setter (up ? 1 : 8);
+        auto b = setter (up ? 16 : 1);
+        a.join();
+        b.join();
+        const int factor = proc.oversamplingFactor.load();
+        if (proc.getLatencySamples() != (factor >= 2 ? Mv500AudioProcessor::oversamplingLatency : 0))
+            ++mismatches;
+    }
+    EXPECT_EQ (mismatches, 0);
+}
