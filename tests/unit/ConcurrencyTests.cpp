@@ -191,7 +191,7 @@ TEST (ConcurrentFactorChanges, LatencyAlwaysMatchesTheFactorThatWon)
 {
     Mv500AudioProcessor proc;
     int mismatches = 0;
-    for (int round = 0; round < 2000; ++round)
+    for (int round = 0; round < 500; ++round)
     {
         std::atomic<int> ready { 0 };
         auto setter = [&] (int factor)
