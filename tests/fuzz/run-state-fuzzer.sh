@@ -22,14 +22,15 @@ rm -rf "$work"
 mkdir -p "$work/corpus" "$work/findings"
 
 # New inputs go to the work folder; the repository's seeds are only read.
+status=0
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
     -dict=tests/fuzz/state.dict -artifact_prefix="$work/findings/" -print_final_stats=1 \
-    "$work/corpus" tests/fuzz/corpus
+    "$work/corpus" tests/fuzz/corpus || status=$?
 
-if compgen -G "$work/findings/*" > /dev/null; then
-    echo "state fuzzer: findings in $work/findings" >&2
+if [ "$status" -ne 0 ] || compgen -G "$work/findings/*" > /dev/null; then
+    echo "state fuzzer: failed (exit $status); the input is in $work/findings" >&2
     exit 1
 fi
 echo "state fuzzer: no findings in ${seconds} s"
