@@ -399,10 +399,16 @@ void MV500UI::buttonClicked (juce::Button* button)
     for (const auto& choice : choiceButtons)
         if (choice.button.get() == button)
         {
-            if (auto* parameter = getParameter (choice.parameter))
-                sendValueInGesture (choice.parameter, (float) choice.valueIndex / (float) (parameter->getNumSteps() - 1));
+            sendChoiceInGesture (choice.parameter, choice.valueIndex);
             return;
         }
+}
+
+void MV500UI::sendChoiceInGesture (int parameterIndex, int valueIndex)
+{
+    // A choice parameter's value for an index: index / (count - 1).
+    if (auto* parameter = getParameter (parameterIndex))
+        sendValueInGesture (parameterIndex, (float) valueIndex / (float) (parameter->getNumSteps() - 1));
 }
 
 void MV500UI::sliderValueChanged (juce::Slider* slider)
@@ -477,9 +483,8 @@ void MV500UI::setBandRange (int lowerParameter, int upperParameter, int centre, 
 {
     const int w = juce::jmax (juce::jmin (width, juce::jmin (centre + 1, 5 - centre)), 0);
 
-    for (const auto& [p, index] : { std::pair { lowerParameter, centre + 1 - w }, std::pair { upperParameter, centre + w } })
-        if (auto* parameter = getParameter (p))
-            sendValueInGesture (p, (float) index / (float) (parameter->getNumSteps() - 1));
+    sendChoiceInGesture (lowerParameter, centre + 1 - w);
+    sendChoiceInGesture (upperParameter, centre + w);
 }
 
 void MV500UI::setLowBandRange (int centre, int width) { setBandRange (kLowBellLowerFreq, kLowBellUpperFreq, centre, width); }

@@ -67,6 +67,7 @@ public:
     int getBandDragAccumulator (int band) const noexcept { return bandDragAccumulators[(size_t) band]; }
 
 private:
+    void sendChoiceInGesture (int parameterIndex, int valueIndex);
     void setBandRange (int lowerParameter, int upperParameter, int centre, int width);
     void handleMarkerPress (const juce::MouseEvent& event);
     int markerBand (const juce::Component* component, int& position) const noexcept;
