@@ -524,6 +524,7 @@ TEST_F (MainPanel, ConcurrentRefreshAndUserActionsWhileRendering)
 {
     processor.prepareToPlay (48000.0, 256);
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 256);
@@ -531,8 +532,11 @@ TEST_F (MainPanel, ConcurrentRefreshAndUserActionsWhileRendering)
         {
             testutil::fillSine (buffer, 1000.0, 48000.0, 0.25f);
             testutil::render (processor, buffer);
+            ++blocks;
         }
     });
+    while (blocks.load() == 0)
+        std::this_thread::yield();
 
     for (int i = 0; i < 300; ++i)
     {
@@ -545,6 +549,7 @@ TEST_F (MainPanel, ConcurrentRefreshAndUserActionsWhileRendering)
 
     running = false;
     audio.join();
+    EXPECT_GT (blocks.load(), 1);
     panel->refreshFromProcessor();
     EXPECT_TRUE (choice (kHighBellUpperFreq, 299 % 6).getToggleState());
 }
