@@ -7,7 +7,6 @@
 namespace
 {
 using IntField = std::atomic<int32_t> ControlFields::*;
-using GainField = std::atomic<double> ControlFields::*;
 
 //==============================================================================
 // The choice buttons in the order they are created (which is also their stacking
@@ -208,10 +207,8 @@ MV500UI::MV500UI (Mv500AudioProcessor* processorToControl)
     {
         setting.knob->setFrameRange (setting.firstFrame, setting.lastFrame);
         setting.knob->setMouseDragSensitivity (setting.drag);
+        setting.knob->setRange (0.0, 1.0, setting.interval);
     }
-    for (const auto& setting : knobSettings)
-        if (setting.knob != eqKnob.get())
-            setting.knob->setRange (0.0, 1.0, setting.interval);
 
     for (int p = 0; p <= kIn; ++p)
     {
@@ -243,16 +240,13 @@ MV500UI::MV500UI (Mv500AudioProcessor* processorToControl)
 
     for (auto& choice : choiceButtons)
         choice.button->addListener (this);
-    for (auto* slider : { (juce::Slider*) inSwitch.get(), (juce::Slider*) highAttenSlope.get(), (juce::Slider*) highBoostSlope.get(),
-                          (juce::Slider*) lowAttenSlope.get(), (juce::Slider*) lowBoostSlope.get() })
+    for (auto* slider : std::initializer_list<juce::Slider*> { inSwitch.get(), highAttenSlope.get(), highBoostSlope.get(),
+                                                              lowAttenSlope.get(), lowBoostSlope.get() })
         slider->addListener (this);
 
-    inFadeTarget = 1.0f;
-    inFadeLevel = 1.0f;
     for (auto* markers : { &lowBandMarkers, &highBandMarkers })
         for (auto& marker : *markers)
             marker->addMouseListener (this, false);
-    bandDragAccumulators = { 20, 20 };
 }
 
 MV500UI::~MV500UI()
