@@ -487,19 +487,23 @@ void MV500UI::setHighBandRange (int centre, int width) { setBandRange (kHighBell
 //==============================================================================
 void MV500UI::resized()
 {
-    place (*inIndicator, 0.4826f, 0.6965f, lampSize);
-    place (*lowBoostSlope, 0.172f, 0.3682f, slopeSize);
-    place (*lowAttenSlope, 0.172f, 0.6318f, slopeSize);
-    place (*highBoostSlope, 0.789f, 0.3682f, slopeSize);
-    place (*highAttenSlope, 0.789f, 0.6318f, slopeSize);
-    place (*lowAttenGain, 0.1184f, 0.4511f, knobSize);
-    place (*lowBoostGain, 0.2103f, 0.4511f, knobSize);
-    place (*lowBellGain, 0.4081f, 0.6633f, knobSize);
-    place (*highBellGain, 0.5376f, 0.6633f, knobSize);
-    place (*highBoostGain, 0.7354f, 0.4494f, knobSize);
-    place (*highAttenGain, 0.8266f, 0.4511f, knobSize);
-    place (*inSwitch, 0.4784f, 0.7927f, inSwitchSize);
-    place (*eqKnob, 0.4715f, 0.5639f, knobSize);
+    const struct { juce::Component* child; float x, y; Size size; } fixedChildren[] = {
+        { inIndicator.get(), 0.4826f, 0.6965f, lampSize },
+        { lowBoostSlope.get(), 0.172f, 0.3682f, slopeSize },
+        { lowAttenSlope.get(), 0.172f, 0.6318f, slopeSize },
+        { highBoostSlope.get(), 0.789f, 0.3682f, slopeSize },
+        { highAttenSlope.get(), 0.789f, 0.6318f, slopeSize },
+        { lowAttenGain.get(), 0.1184f, 0.4511f, knobSize },
+        { lowBoostGain.get(), 0.2103f, 0.4511f, knobSize },
+        { lowBellGain.get(), 0.4081f, 0.6633f, knobSize },
+        { highBellGain.get(), 0.5376f, 0.6633f, knobSize },
+        { highBoostGain.get(), 0.7354f, 0.4494f, knobSize },
+        { highAttenGain.get(), 0.8266f, 0.4511f, knobSize },
+        { inSwitch.get(), 0.4784f, 0.7927f, inSwitchSize },
+        { eqKnob.get(), 0.4715f, 0.5639f, knobSize },
+    };
+    for (const auto& fixed : fixedChildren)
+        place (*fixed.child, fixed.x, fixed.y, fixed.size);
 
     for (auto& choice : choiceButtons)
     {
