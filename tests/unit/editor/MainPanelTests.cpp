@@ -403,8 +403,13 @@ TEST_F (MainPanel, UserActionsReachTheHostInsideGestures)
 TEST_F (MainPanel, MarkerPressSetsBothFrequenciesAroundItsCentre)
 {
     // A first press uses the stored drag of 20: width 1 around marker 2 (also when invisible).
-    panel->refreshFromProcessor();
+    panel->setVisible (true); // refreshes
     ASSERT_EQ (shownMarker (false), -1);
+    for (int k = 0; k < MV500UI::numMarkers; ++k)
+    {
+        auto& marker = panel->getLowBandMarker (k);
+        EXPECT_EQ (panel->getComponentAt (marker.getBounds().getCentre()), &marker) << k;
+    }
     pressDragRelease (panel->getLowBandMarker (2), {});
     EXPECT_EQ (host.take(), "begin 6, set 6 0.400, end 6, begin 7, set 7 0.600, end 7");
     panel->refreshFromProcessor();
