@@ -169,6 +169,34 @@ TEST_F (ParameterTest, GainsQuantiseToHalfDecibelsRoundingUp)
     EXPECT_EQ (param (kHighAttenGain).getValue(), 0.0f);
 }
 
+// A value outside 0..1 is clamped first; NaN counts as 1 except for the switches, which go out.
+TEST_F (ParameterTest, OutOfRangeAndNaNValuesAreClampedByEveryKind)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { int index; float in; float readBack; const char* text; } cases[] = {
+        { kLowBoostGain, 1.5f, 1.0f, "20.0" },      { kLowBoostGain, -3.0f, 0.0f, "0.0" },     { kLowBoostGain, nan, 1.0f, "20.0" },
+        { kLowAttenGain, 7.0f, 1.0f, "0.0" },       { kLowAttenGain, -0.5f, 0.0f, "-12.0" },   { kLowAttenGain, nan, 1.0f, "0.0" },
+        { kHighBellGain, 2.0f, 1.0f, "14.0" },      { kHighBellGain, nan, 1.0f, "14.0" },
+        { kOutLevel, 1.2f, 1.0f, "10.0" },          { kOutLevel, -1.0f, 0.0f, "-10.0" },       { kOutLevel, nan, 1.0f, "10.0" },
+        { kHighAttenSlope, 3.0f, 1.0f, "24" },      { kLowBellMode, -9.0f, 0.0f, "Boost" },    { kHighBellUpperFreq, nan, 1.0f, "13kHz" },
+        { kEQ, 4.0f, 1.0f, "In" },                  { kEQ, -4.0f, 0.0f, "Out" },               { kEQ, nan, 0.0f, "Out" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = param (c.index);
+        SCOPED_TRACE (p.getName (100) + " " + juce::String (c.in));
+        p.setValue (0.5f);
+        p.setValue (c.in);
+        EXPECT_EQ (p.getValue(), c.readBack);
+        EXPECT_EQ (p.getText (c.in, 0), c.text);
+    }
+
+    EXPECT_EQ (setA().LowBoostGain.load(), 20.0);
+    EXPECT_EQ (setA().OutLevel.load(), 10.0);
+    EXPECT_EQ (setA().HighBellUpperFreq.load(), 5);
+}
+
 TEST_F (ParameterTest, LevelsAndSwitchesSetTargetsAndReadBackAtOnce)
 {
     param (kInLevel).setValue (0.0f);
