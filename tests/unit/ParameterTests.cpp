@@ -1,4 +1,4 @@
-#include "processor/Mv500AudioProcessor.h"
+#include "ProcessorTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +228,53 @@ TEST_F (ParameterTest, LevelTargetsReachTheRenderedSetAtTheNextBlock)
     EXPECT_EQ (rendered.InLevel.target, -10.0);
     EXPECT_NEAR (rendered.InGain.target, std::pow (10.0, -0.5), 1e-12);
     EXPECT_EQ (rendered.InGain.stepsLeft, 4410u - 64u);
+}
+
+// Host automation (the parameter's own setValue, on the audio thread in VST3 and
+// LV2), the editor's setValueNotifyingHost and setParameter all reach the model.
+TEST (ParameterRoutes, EveryRouteChangesTheSound)
+{
+    enum Route { plainSetValue, notifyingHost, setParameter };
+
+    for (auto route : { plainSetValue, notifyingHost, setParameter })
+    {
+        SCOPED_TRACE ((int) route);
+        Mv500AudioProcessor p;
+        p.setAnalog (false);
+        p.prepareToPlay (48000.0, 480);
+        juce::AudioBuffer<float> b (2, 480);
+        long pos = 0;
+        auto level = [&] (int blocks)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < blocks; ++i, pos += 480)
+            {
+                testutil::fillSine (b, 100.0, 48000.0, 0.1f, pos);
+                testutil::render (p, b);
+                sum += b.getRMSLevel (0, 0, 480);
+            }
+            return sum / blocks;
+        };
+        level (12);
+        const auto before = level (5);
+
+        for (auto [index, value] : { std::pair { kLowBoostFreq, 1.0f }, std::pair { kLowBoostGain, 1.0f } })
+        {
+            if (route == plainSetValue)
+                p.getParameters()[index]->setValue (value);
+            else if (route == notifyingHost)
+                p.getParameters()[index]->setValueNotifyingHost (value);
+            else
+            {
+                JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+                p.setParameter (index, value);
+                JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+            }
+        }
+
+        level (12); // the 100 ms glide
+        EXPECT_GT (juce::Decibels::gainToDecibels (level (5) / before), 6.0) << "680 Hz shelf at +20 dB on a 100 Hz tone";
+    }
 }
 
 TEST_F (ParameterTest, SetParameterIgnoresOutOfRangeIndices)
