@@ -45,11 +45,12 @@ void renderAndCheck (Mv500AudioProcessor& p)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Never read the real user's settings.
+    // Never read the real user's or the machine's settings.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qx230-fuzz-home");
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_DIRS", home.getChildFile ("etc-xdg").getFullPathName().toRawUTF8(), 1);
 
     static juce::ScopedJuceInitialiser_GUI juce;
     return 0;

@@ -4,26 +4,30 @@
 
 #include <gtest/gtest.h>
 
-// Writes the user's settings file in the test process's own home and removes it after.
+// Writes the user's (or the machine-wide) settings file in the test process's own
+// home and removes both after.
 class SettingsFile : public ::testing::Test
 {
 protected:
-    void TearDown() override { UserSettings::userFile().getParentDirectory().deleteRecursively(); }
-
-    static void write (const juce::String& xml)
+    void TearDown() override
     {
-        const auto f = UserSettings::userFile();
+        UserSettings::userFile().getParentDirectory().deleteRecursively();
+        UserSettings::commonFile().getParentDirectory().deleteRecursively();
+    }
+
+    static void write (const juce::String& xml, const juce::File& f = UserSettings::userFile())
+    {
         f.getParentDirectory().createDirectory();
         ASSERT_TRUE (f.replaceWithText (xml));
     }
 
-    static void writeKeys (std::initializer_list<std::pair<const char*, juce::String>> keys)
+    static juce::String properties (std::initializer_list<std::pair<const char*, const char*>> keys)
     {
         juce::String xml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n");
         for (const auto& [key, value] : keys)
             xml << "  <VALUE name=\"" << key << "\" val=\"" << value << "\"/>\n";
-        write (xml + "</PROPERTIES>\n");
+        return xml + "</PROPERTIES>\n";
     }
 
-    static void writeKey (const char* key, const juce::String& value) { writeKeys ({ { key, value } }); }
+    static void writeKey (const char* key, const juce::String& value) { write (properties ({ { key, value.toRawUTF8() } })); }
 };

@@ -136,7 +136,7 @@ TEST (StateSave, CalibrationIsSavedInWholeDecibels)
 
 TEST_F (SettingsFile, StateRestoreFallsBackToDefaultsAndUserSettings)
 {
-    writeKeys ({ { "Calibration", "17.5" }, { "Oversampling", "4" }, { "Analog", "0" }, { "UIZoom", "0.85" } });
+    write (properties ({ { "Calibration", "17.5" }, { "Oversampling", "4" }, { "Analog", "0" }, { "UIZoom", "0.85" } }));
     Mv500AudioProcessor p;
     EXPECT_NE (textOf (save (p)).find ("Calibration=\"18\""), std::string::npos);
     moveAwayFromDefaults (p);
