@@ -56,6 +56,30 @@ void StateBlock::write (const juce::XmlElement& element, juce::MemoryBlock& dest
     out.writeByte (0);
 }
 
+// Counts opening tags against closing ones; a rough count is enough for a bound.
+static bool nestingExceeds (const uint8_t* text, size_t length, int limit) noexcept
+{
+    int depth = 0;
+
+    for (size_t i = 0; i + 1 < length; ++i)
+    {
+        if (text[i] == '<')
+        {
+            const auto next = text[i + 1];
+            if (next == '/')
+                --depth;
+            else if (next != '!' && next != '?' && ++depth > limit)
+                return true;
+        }
+        else if (text[i] == '/' && text[i + 1] == '>')
+        {
+            --depth;
+        }
+    }
+
+    return false;
+}
+
 std::unique_ptr<juce::XmlElement> StateBlock::read (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
@@ -79,8 +103,12 @@ std::unique_ptr<juce::XmlElement> StateBlock::read (const void* data, int sizeIn
     if (content.contains ("<!DOCTYPE"))
         return nullptr;
 
-    // Only the root's tag and attributes are used. Parsing no further also keeps
-    // deeply nested content from exhausting the stack: the parser recurses per level.
+    // The parser recurses once per nesting level; a state is one element, so
+    // anything nested deeper than any state could be is refused before it can
+    // exhaust the stack.
+    if (nestingExceeds (bytes, length, maxNesting))
+        return nullptr;
+
     juce::XmlDocument document (content);
-    return document.getDocumentElement (true);
+    return document.getDocumentElement();
 }

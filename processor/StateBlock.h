@@ -17,9 +17,12 @@ juce::String formatNumber (double value);
 
 void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
-// The root element of a block (its tag and attributes; content is not read), or
-// nullptr for a block too short, with another magic number, a length of 0 or
-// less, a document type declaration, or text whose root doesn't parse. A length beyond the data reads only
-// the bytes present.
+// Deeper nesting than this is refused unparsed; a state is a single element.
+inline constexpr int maxNesting = 64;
+
+// The element of a block, or nullptr for a block too short, with another magic
+// number, a length of 0 or less, ill-formed UTF-8, a document type declaration,
+// nesting deeper than maxNesting, or text that doesn't parse. A length beyond the
+// data reads only the bytes present.
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 } // namespace StateBlock

@@ -256,6 +256,9 @@ TEST (StateRestore, OutOfRangeSettingsAreBoundedLikeTheUserSettings)
 TEST (StateRestore, UnusableBlocksChangeNothingButTheRestoreTime)
 {
     const std::string valid = "<MV500SETTINGS LowBoostGain=\"1\" Oversampling=\"4\" UIZoom=\"0.7\"/>";
+    std::string deep = "<MV500SETTINGS LowBoostGain=\"1\" Oversampling=\"4\">";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<X>";
 
     const struct { const char* what; juce::MemoryBlock block; } cases[] = {
         { "empty", {} },
@@ -272,6 +275,8 @@ TEST (StateRestore, UnusableBlocksChangeNothingButTheRestoreTime)
         { "document type declaration", blockFor ("<!DOCTYPE x><MV500SETTINGS LowBoostGain=\"1\"/>") },
         { "another tag", blockFor ("<MV500SETTINGSX LowBoostGain=\"1\" Oversampling=\"4\"/>") },
         { "text up to a zero byte", blockFor (std::string ("\0", 1) + valid) },
+        { "content cut short", blockFor ("<MV500SETTINGS LowBoostGain=\"1\"><X>") },
+        { "deeply nested content", blockFor (deep) }, // would exhaust the parser's stack
     };
 
     for (const auto& c : cases)
@@ -294,9 +299,6 @@ TEST (StateRestore, UnusableBlocksChangeNothingButTheRestoreTime)
 TEST (StateRestore, UsableBlocksRestore)
 {
     const std::string valid = "<MV500SETTINGS LowBoostGain=\"1\" Oversampling=\"4\"/>";
-    std::string deep = "<MV500SETTINGS LowBoostGain=\"1\" Oversampling=\"4\">";
-    for (int i = 0; i < 200000; ++i)
-        deep += "<X>";
 
     const struct { const char* what; juce::MemoryBlock block; } cases[] = {
         { "as written", blockFor (valid) },
@@ -305,7 +307,6 @@ TEST (StateRestore, UsableBlocksRestore)
         { "no zero byte at the end", juce::MemoryBlock (blockFor (valid).getData(), valid.size() + 8) },
         { "non-ASCII text", blockFor ("<MV500SETTINGS LowBoostGain=\"1\" Oversampling=\"4\" Note=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\x9a\"/>") },
         { "children and text", blockFor ("<MV500SETTINGS LowBoostGain=\"1\" Oversampling=\"4\"><X/>text</MV500SETTINGS>") },
-        { "deeply nested unclosed content", blockFor (deep) }, // only the root is read
     };
 
     for (const auto& c : cases)
