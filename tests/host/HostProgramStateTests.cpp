@@ -2,6 +2,7 @@
 #include "tests/unit/ProcessorTestUtils.h"
 
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace
@@ -248,4 +249,82 @@ TEST_P (HostFormatTest, EveryStateRestoresIntoAFreshInstanceByteForByte)
                 ASSERT_EQ (HostedPlugin::find (*fresh, hosted[i]->getName (100))->getValue(), own.getParameters()[i]->getValue())
                     << hosted[i]->getName (100);
     }
+}
+
+// A restored "Oversampling" reaches the host as the latency of that factor, and the
+// audio follows, in whichever direction the factor moves.
+TEST_P (HostFormatTest, RestoredOversamplingSetsTheLatency)
+{
+    std::map<int, juce::MemoryBlock> states;
+    for (int factor : { 1, 2, 4, 8, 16 })
+    {
+        ScopedOversamplingSetting setting (factor);
+        auto source = HostedPlugin::load (GetParam(), sampleRate, blockSize);
+        ASSERT_TRUE (source != nullptr);
+        states[factor] = save (*source);
+    }
+
+    auto plugin = HostedPlugin::load (GetParam(), sampleRate, blockSize); // factor 2
+    ASSERT_TRUE (plugin != nullptr);
+    for (int factor : { 1, 16, 2, 8, 4 })
+    {
+        SCOPED_TRACE (factor);
+        restore (*plugin, states[factor]);
+        HostedPlugin::pumpMessages (20);
+        EXPECT_TRUE (HostedPlugin::delaysByTheLatencyOf (*plugin, GetParam(), factor));
+    }
+}
+
+// The host restores, saves, selects programs and sets parameters on its message
+// thread while its audio thread renders under the plug-in's callback lock, as a
+// host's player does. The last restore is what the instance then saves and plays.
+TEST_P (HostFormatTest, RestoresWhileAudioRendersOnAnotherThread)
+{
+    const auto format = GetParam();
+    std::vector<juce::MemoryBlock> states;
+    std::mt19937 rng (8);
+    for (int factor : { 1, 4, 16, 2 })
+    {
+        ScopedOversamplingSetting setting (factor);
+        auto source = HostedPlugin::load (format, sampleRate, blockSize);
+        ASSERT_TRUE (source != nullptr);
+        for (auto* p : source->getParameters())
+            p->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+        renderOneBlock (*source);
+        states.push_back (save (*source));
+    }
+
+    auto plugin = HostedPlugin::load (format, sampleRate, blockSize);
+    ASSERT_TRUE (plugin != nullptr);
+    const auto& params = plugin->getParameters();
+    testutil::RenderingThread audio (*plugin, blockSize, {}, testutil::RenderingThread::CallbackLock::held);
+
+    auto forAWhile = [&] (int ms, auto&& action)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (uint32_t) ms;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            action();
+            params[(int) (rng() % (unsigned) params.size())]->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+            (void) save (*plugin);
+            HostedPlugin::pumpMessages (1);
+        }
+    };
+    forAWhile (1000, [&] { restore (*plugin, states[rng() % states.size()]); });
+    waitOutThePresetGuard();
+    forAWhile (500, [&] { plugin->setCurrentProgram ((int) (rng() % (unsigned) plugin->getNumPrograms())); });
+    restore (*plugin, states[1]);
+    HostedPlugin::pumpMessages();
+    const int blocks = audio.blocksRendered();
+    while (audio.blocksRendered() < blocks + 10)
+        HostedPlugin::pumpMessages (1);
+    audio.stop();
+
+    EXPECT_GT (audio.blocksRendered(), 100);
+    EXPECT_FALSE (audio.sawNonFinite());
+    EXPECT_EQ (save (*plugin), states[1]);
+    auto reference = freshInstanceRestoredFrom (format, states[1]);
+    ASSERT_TRUE (reference != nullptr);
+    EXPECT_LT (maxDifference (renderSettled (*plugin), renderSettled (*reference)), sameAudio);
+    EXPECT_EQ (plugin->getLatencySamples(), Mv500AudioProcessor::oversamplingLatency);
 }
