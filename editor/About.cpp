@@ -2,6 +2,7 @@
 
 #include "EditorSeams.h"
 #include "ImageButtons.h"
+#include "Labels.h"
 #include "ProductLinks.h"
 #include "processor/ProductInfo.h"
 
@@ -21,15 +22,8 @@ public:
 std::unique_ptr<juce::Label> makeLabel (juce::Component& parent, const juce::String& text, bool bold,
                                         juce::Justification justification, juce::uint32 textColour)
 {
-    auto label = std::make_unique<juce::Label> ("new label", juce::translate (text));
-    parent.addAndMakeVisible (*label);
-    label->setFont (juce::Font (15.0f, bold ? juce::Font::bold : juce::Font::plain));
-    label->setJustificationType (justification);
-    label->setEditable (false, false, false);
-    label->setColour (juce::Label::textColourId, juce::Colour (textColour));
-    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    return label;
+    return makeCaption (parent, text, bold ? juce::Font::bold : juce::Font::plain, justification,
+                        juce::Colour (textColour), juce::Colours::black);
 }
 } // namespace
 

@@ -66,6 +66,11 @@ juce::PropertiesFile* UserSettings::getCommonSettings()
     return commonProps.get();
 }
 
+bool UserSettings::saveIfNeeded()
+{
+    return (userProps == nullptr || userProps->saveIfNeeded()) && (commonProps == nullptr || commonProps->saveIfNeeded());
+}
+
 double SettingsValues::readCalibrationDb (const juce::PropertySet& s)
 {
     return validCalibrationDb (s.getDoubleValue (SettingsKeys::calibration, 18.0));

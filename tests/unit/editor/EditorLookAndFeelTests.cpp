@@ -1,4 +1,4 @@
-#include "EditorTestSupport.h"
+#include "WindowTestSupport.h"
 #include "editor/NeskLNF.h"
 #include "editor/SornBar.h"
 

@@ -2,6 +2,7 @@
 
 #include "editor/EditorSeams.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -106,3 +107,27 @@ inline bool coloursNear (juce::Colour a, juce::Colour b, int tolerance = 2)
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
         && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
+
+// What a host hears from the processor: parameter writes, gestures and change notices.
+struct HostEventRecorder : juce::AudioProcessorListener
+{
+    explicit HostEventRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostEventRecorder() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        events.add ("value " + juce::String (index) + " " + juce::String (value));
+    }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        events.add ("begin " + juce::String (index));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        events.add ("end " + juce::String (index));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { events.add ("changed"); }
+
+    juce::AudioProcessor& processor;
+    juce::StringArray events;
+};
