@@ -1,18 +1,8 @@
 #include "editor/ImageControls.h"
 
-#include "BinaryData.h"
+#include "editor/Pictures.h"
 
 #include <cmath>
-
-namespace
-{
-juce::Image loadImage (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
-
-#define QX230_IMAGE(name) loadImage (QX230Images::name, QX230Images::name##Size)
-} // namespace
 
 //==============================================================================
 NeskButton::NeskButton() : juce::Button ({})
@@ -59,13 +49,13 @@ void CapButton::paintButton (juce::Graphics& g, bool, bool)
 }
 
 BlackButton::BlackButton()
-    : CapButton (QX230_IMAGE (black_button_off_png), QX230_IMAGE (black_button_on_png)) {}
+    : CapButton (QX230_PICTURE (black_button_off_png), QX230_PICTURE (black_button_on_png)) {}
 
 RedButton::RedButton()
-    : CapButton (QX230_IMAGE (red_button_off_png), QX230_IMAGE (red_button_on_png)) {}
+    : CapButton (QX230_PICTURE (red_button_off_png), QX230_PICTURE (red_button_on_png)) {}
 
 WhiteButton::WhiteButton()
-    : CapButton (QX230_IMAGE (white_button_off_png), QX230_IMAGE (white_button_on_png)) {}
+    : CapButton (QX230_PICTURE (white_button_off_png), QX230_PICTURE (white_button_on_png)) {}
 
 //==============================================================================
 NeskSlider::NeskSlider (SliderStyle style, TextEntryBoxPosition textBoxPosition)
@@ -120,7 +110,7 @@ void NeskSlider::timerCallback()
 
 //==============================================================================
 Knob::Knob()
-    : NeskSlider (RotaryVerticalDrag, NoTextBox), filmstrip (QX230_IMAGE (knob_filmstrip_png))
+    : NeskSlider (RotaryVerticalDrag, NoTextBox), filmstrip (QX230_PICTURE (knob_filmstrip_png))
 {
     setRange (0.0, 1.0, 0.0);
     setSize (82, 82);
@@ -159,7 +149,7 @@ void PictureSwitch::paint (juce::Graphics& g)
 }
 
 SlideSwitch::SlideSwitch()
-    : PictureSwitch (LinearHorizontal, QX230_IMAGE (slide_switch_left_png), QX230_IMAGE (slide_switch_right_png), 61, 47) {}
+    : PictureSwitch (LinearHorizontal, QX230_PICTURE (slide_switch_left_png), QX230_PICTURE (slide_switch_right_png), 61, 47) {}
 
 InSwitch::InSwitch()
-    : PictureSwitch (LinearVertical, QX230_IMAGE (in_switch_down_png), QX230_IMAGE (in_switch_up_png), 63, 63) {}
+    : PictureSwitch (LinearVertical, QX230_PICTURE (in_switch_down_png), QX230_PICTURE (in_switch_up_png), 63, 63) {}

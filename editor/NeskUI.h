@@ -48,6 +48,13 @@ public:
         return true;
     }
 
+    const std::vector<juce::Component*>& getControlsForParameter (int parameterIndex) const
+    {
+        static const std::vector<juce::Component*> none;
+        const auto found = parameterControls.find (parameterIndex);
+        return found != parameterControls.end() ? found->second : none;
+    }
+
     int getParameterIndexForControl (const juce::Component* control) const
     {
         const auto found = controlParameters.find (const_cast<juce::Component*> (control));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ImageControls.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Synthetic mouse input for editor tests.
@@ -13,6 +15,22 @@ inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> 
     return juce::MouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure,
                              0.0f, 0.0f, 0.0f, 0.0f, &target, &target, juce::Time (millis),
                              downPosition, juce::Time (0), 1, position != downPosition);
+}
+
+// Lets queued messages (asynchronous updates, repaints) run, as a host's loop would.
+inline void runMessageLoop (int milliseconds = 1)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// A completed click on a picture button, as the framework reports it.
+inline void click (NeskButton& button, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    struct Access : NeskButton
+    {
+        static void click (NeskButton& b, const juce::ModifierKeys& m) { (b.*&Access::internalClickCallback) (m); }
+    };
+    Access::click (button, mods);
 }
 
 inline juce::MouseWheelDetails wheel (float deltaY, bool smooth, bool reversed = false)

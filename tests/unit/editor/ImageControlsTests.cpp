@@ -5,11 +5,6 @@
 
 namespace
 {
-struct ClickableButton : BlackButton
-{
-    using NeskButton::internalClickCallback;
-};
-
 struct ClickCounter : juce::Button::Listener
 {
     int clicks = 0;
@@ -60,14 +55,14 @@ TEST (ImageControls, ClickRulesFollowTheModifierKeys)
 
     for (const auto& c : cases)
     {
-        ClickableButton button;
+        BlackButton button;
         ClickCounter counter;
         button.setToggleState (c.startState, juce::dontSendNotification);
         if (c.hasDefault)
             button.setDefaultState (c.defaultState);
         button.addListener (&counter);
 
-        button.internalClickCallback (MK (c.mods));
+        edittest::click (button, MK (c.mods));
 
         EXPECT_EQ (button.getToggleState(), c.endState) << c.name;
         EXPECT_EQ (counter.clicks, c.notifications) << c.name;
