@@ -1,12 +1,10 @@
 #include "About.h"
 
 #include "EditorSeams.h"
-#include "ImageButtons.h"
 #include "Labels.h"
+#include "Pictures.h"
 #include "ProductLinks.h"
 #include "processor/ProductInfo.h"
-
-#include <BinaryData.h>
 
 namespace
 {
@@ -44,10 +42,9 @@ About::About()
     linkButton->setButtonText (address);
     linkButton->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xCCFFFFFF));
 
-    using namespace QX230Images;
-    backgroundImage = ImageButtons::embedded (about_background_png, about_background_pngSize);
-    developerLogo = ImageButtons::embedded (about_developer_logo_png, about_developer_logo_pngSize);
-    makerLogo = ImageButtons::embedded (about_maker_logo_png, about_maker_logo_pngSize);
+    backgroundImage = QX230_PICTURE (about_background_png);
+    developerLogo = QX230_PICTURE (about_developer_logo_png);
+    makerLogo = QX230_PICTURE (about_maker_logo_png);
 
     // Clicks on the texts reach the card, which hides itself.
     for (auto* label : { versionLabel.get(), creditName1Label.get(), creditRoles1Label.get(),

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "Pictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Picture buttons of the bars: three embedded pictures scaled into the button's
 // bounds, proportions kept, the whole button clickable.
 namespace ImageButtons
 {
-inline juce::Image embedded (const void* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
-
 inline std::unique_ptr<juce::ImageButton> make (const juce::Image& normal, const juce::Image& over, const juce::Image& down)
 {
     auto button = std::make_unique<juce::ImageButton> ("new button");

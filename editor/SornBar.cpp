@@ -5,18 +5,15 @@
 #include "ProductLinks.h"
 #include "processor/ProductInfo.h"
 
-#include <BinaryData.h>
-
 SornBar::SornBar()
 {
-    using namespace QX230Images;
-    const auto logo = ImageButtons::embedded (bar_logo_png, bar_logo_pngSize);
-    logoButton = ImageButtons::make (logo, logo, ImageButtons::embedded (bar_logo_down_png, bar_logo_down_pngSize));
+    const auto logo = QX230_PICTURE (bar_logo_png);
+    logoButton = ImageButtons::make (logo, logo, QX230_PICTURE (bar_logo_down_png));
     logoButton->addListener (this);
     addAndMakeVisible (*logoButton);
 
-    const auto menu = ImageButtons::embedded (bar_menu_png, bar_menu_pngSize);
-    menuButton = ImageButtons::make (menu, menu, ImageButtons::embedded (bar_menu_down_png, bar_menu_down_pngSize));
+    const auto menu = QX230_PICTURE (bar_menu_png);
+    menuButton = ImageButtons::make (menu, menu, QX230_PICTURE (bar_menu_down_png));
     menuButton->addListener (this);
     addAndMakeVisible (*menuButton);
 

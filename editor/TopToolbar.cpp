@@ -5,8 +5,6 @@
 #include "Labels.h"
 #include "ZoomableUI.h"
 
-#include <BinaryData.h>
-
 namespace
 {
 constexpr int refreshTimer = 0;
@@ -53,26 +51,22 @@ TopToolbar::TopToolbar (Mv500AudioProcessor* p)
 {
     NeskMenu::setOwnerColours (lnf);
 
-    using namespace QX230Images;
-    auto makeButton = [this] (std::unique_ptr<juce::ImageButton>& button, const char* normal, int normalSize,
-                              const char* over, int overSize, const char* down, int downSize)
+    auto addButton = [this] (std::unique_ptr<juce::ImageButton>& button, const juce::Image& normal,
+                             const juce::Image& over, const juce::Image& down)
     {
-        button = ImageButtons::make (ImageButtons::embedded (normal, normalSize), ImageButtons::embedded (over, overSize),
-                                     ImageButtons::embedded (down, downSize));
+        button = ImageButtons::make (normal, over, down);
         addAndMakeVisible (*button);
         button->addListener (this);
     };
 
-    makeButton (settingsButton, toolbar_settings_png, toolbar_settings_pngSize, toolbar_settings_over_png,
-                toolbar_settings_over_pngSize, toolbar_settings_down_png, toolbar_settings_down_pngSize);
-    makeButton (aButton, toolbar_a_png, toolbar_a_pngSize, toolbar_a_over_png, toolbar_a_over_pngSize,
-                toolbar_a_down_png, toolbar_a_down_pngSize);
-    makeButton (copyAToBButton, toolbar_copy_a_to_b_png, toolbar_copy_a_to_b_pngSize, toolbar_copy_a_to_b_over_png,
-                toolbar_copy_a_to_b_over_pngSize, toolbar_copy_a_to_b_down_png, toolbar_copy_a_to_b_down_pngSize);
-    makeButton (bButton, toolbar_b_png, toolbar_b_pngSize, toolbar_b_over_png, toolbar_b_over_pngSize,
-                toolbar_b_down_png, toolbar_b_down_pngSize);
-    makeButton (copyBToAButton, toolbar_copy_b_to_a_png, toolbar_copy_b_to_a_pngSize, toolbar_copy_b_to_a_over_png,
-                toolbar_copy_b_to_a_over_pngSize, toolbar_copy_b_to_a_down_png, toolbar_copy_b_to_a_down_pngSize);
+    addButton (settingsButton, QX230_PICTURE (toolbar_settings_png), QX230_PICTURE (toolbar_settings_over_png),
+               QX230_PICTURE (toolbar_settings_down_png));
+    addButton (aButton, QX230_PICTURE (toolbar_a_png), QX230_PICTURE (toolbar_a_over_png), QX230_PICTURE (toolbar_a_down_png));
+    addButton (copyAToBButton, QX230_PICTURE (toolbar_copy_a_to_b_png), QX230_PICTURE (toolbar_copy_a_to_b_over_png),
+               QX230_PICTURE (toolbar_copy_a_to_b_down_png));
+    addButton (bButton, QX230_PICTURE (toolbar_b_png), QX230_PICTURE (toolbar_b_over_png), QX230_PICTURE (toolbar_b_down_png));
+    addButton (copyBToAButton, QX230_PICTURE (toolbar_copy_b_to_a_png), QX230_PICTURE (toolbar_copy_b_to_a_over_png),
+               QX230_PICTURE (toolbar_copy_b_to_a_down_png));
 
     auto makeLevel = [this] (std::unique_ptr<juce::Label>& label, const char* caption, std::unique_ptr<juce::Slider>& slider)
     {
