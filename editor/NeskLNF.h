@@ -19,14 +19,10 @@ void drawItem (juce::LookAndFeel& lnf, juce::Graphics& g, const juce::Rectangle<
                const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColourToUse);
 } // namespace NeskMenu
 
-// The developer's plain look-and-feel: the menus above, text-button backgrounds
-// that fill only under the mouse or when pressed, and flat combo boxes.
-class NeskLNF : public juce::LookAndFeel_V3
+// A look-and-feel that draws popup menus as above and everything else as the framework does.
+class NeskMenuLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool isMouseOverButton, bool isButtonDown) override;
-
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override
     {
         NeskMenu::drawBackground (g, width, height);
@@ -40,6 +36,15 @@ public:
         NeskMenu::drawItem (*this, g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
                             shortcutKeyText, icon, textColourToUse);
     }
+};
+
+// The developer's plain look-and-feel: those menus, text-button backgrounds that
+// fill only under the mouse or when pressed, and flat combo boxes.
+class NeskLNF : public NeskMenuLookAndFeel
+{
+public:
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool isMouseOverButton, bool isButtonDown) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;

@@ -11,22 +11,8 @@ class SornBar : public juce::Component, public juce::Button::Listener
 {
 public:
     // The bar's menus draw like the developer's; nothing else is styled.
-    class LNF : public juce::LookAndFeel_V3
+    class LNF : public NeskMenuLookAndFeel
     {
-    public:
-        void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override
-        {
-            NeskMenu::drawBackground (g, width, height);
-        }
-
-        void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                                bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                                const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                                const juce::Colour* textColourToUse) override
-        {
-            NeskMenu::drawItem (*this, g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
-                                shortcutKeyText, icon, textColourToUse);
-        }
     };
 
     enum MenuItem

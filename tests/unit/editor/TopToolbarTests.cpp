@@ -4,6 +4,8 @@
 #include "editor/ZoomableUI.h"
 #include "unit/ProcessorTestUtils.h"
 
+#include <thread>
+
 namespace
 {
 // Removes the test home's settings file before the processor reads it and after it is gone.
@@ -364,4 +366,45 @@ TEST_F (TopToolbarTest, MenuAnsweredAfterTheToolbarIsGoneDoesNothing)
     toolbar.reset();
     seams.choose (TopToolbar::analogOffItem);
     EXPECT_TRUE (processor->currentSet().Analog.load());
+}
+
+TEST_F (TopToolbarTest, EveryActionIsSafeWhileTheAudioThreadRendersConcurrently)
+{
+    processor->prepareToPlay (48000.0, 128);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    bool finite = true;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        while (! stop.load())
+        {
+            testutil::fillSine (buffer, 440.0, 48000.0, 0.5f);
+            testutil::render (*processor, buffer);
+            finite = finite && testutil::allFiniteAndNormal (buffer);
+            blocks.fetch_add (1);
+        }
+    });
+
+    const int items[] = { 3, 9, TopToolbar::analogOffItem, TopToolbar::analogOnItem, 12, 14, 16, 13 };
+    for (int round = 0; round < 8; ++round)
+    {
+        toolbar->buttonClicked (&toolbar->getBButton());
+        toolbar->getInSlider().setValue (round - 4.0, juce::sendNotificationSync);
+        toolbar->buttonClicked (&toolbar->getCopyBToAButton());
+        toolbar->buttonClicked (&toolbar->getAButton());
+        toolbar->settingsItemChosen (items[round], toolbar->readMenuState());
+        toolbar->refreshFromProcessor();
+
+        // Let a few blocks pick the changes up.
+        for (const int target = blocks.load() + 3; blocks.load() < target;)
+            std::this_thread::yield();
+    }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_TRUE (finite);
+    EXPECT_EQ (processor->oversamplingFactor.load(), 2);
+    EXPECT_NEAR (processor->parameterSets[0].InLevel.load(), 3.0, 1e-5); // B's level, copied into A
 }
