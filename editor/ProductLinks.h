@@ -7,7 +7,7 @@
 namespace ProductLinks
 {
 inline constexpr const char* distributorHost = "www.meridane.example";
-inline constexpr const char* makerHost = "www.corvane-plugins.example";
+inline constexpr const char* makerHost = "www.corvane.example";
 inline constexpr const char* productSlug = "corvane_qx-230";
 inline constexpr const char* manualFolder = "Meridane/";
 inline constexpr const char* manualSuffix = " Manual.pdf";

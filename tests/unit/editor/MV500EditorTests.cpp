@@ -100,14 +100,14 @@ TEST_F (MV500EditorTest, AboutShowsFromTheMenuAndHidesOnAClickOutsideTheLink)
     EXPECT_EQ (about.getVersionLabel().getText(), "Corvane QX-230 v. 1.1.0");
     EXPECT_EQ (about.getVersionLabel().getBounds(), juce::Rectangle<int> (168, 24, 150, 24));
     EXPECT_EQ (about.getLinkButton().getBounds(), juce::Rectangle<int> (109, 272, 232, 24));
-    EXPECT_EQ (about.getLinkButton().getButtonText(), "http://www.corvane-plugins.example");
+    EXPECT_EQ (about.getLinkButton().getButtonText(), "http://www.corvane.example");
     EXPECT_EQ (about.getComponentAt (200, 36), &about);
     EXPECT_EQ (about.getComponentAt (200, 100), &about); // the roles
     EXPECT_EQ (about.getComponentAt (225, 284), &about.getLinkButton());
 
     about.getLinkButton().triggerClick();
     pumpMessages();
-    EXPECT_EQ (seams.openedUrls, (std::vector<juce::String> { "http://www.corvane-plugins.example" }));
+    EXPECT_EQ (seams.openedUrls, (std::vector<juce::String> { "http://www.corvane.example" }));
     EXPECT_TRUE (about.isVisible());
 
     // Only dialog 0 exists.

@@ -47,7 +47,7 @@ TEST (SornBar, MenuListsItsItemsAndEachOpensItsPage)
         { SornBar::productInfoItem, "https://www.meridane.example/plugins/corvane_qx-230" },
         { SornBar::downloadUpdatesItem, "https://www.meridane.example/downloads/corvane_qx-230" },
         { SornBar::distributorWebsiteItem, "https://www.meridane.example/" },
-        { SornBar::makerWebsiteItem, "http://www.corvane-plugins.example/" },
+        { SornBar::makerWebsiteItem, "http://www.corvane.example/" },
     };
     for (const auto& [id, address] : pages)
     {
