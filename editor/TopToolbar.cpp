@@ -73,6 +73,7 @@ TopToolbar::TopToolbar (Mv500AudioProcessor* p)
         label = makeCaption (*this, caption, juce::Font::plain, juce::Justification::centredLeft,
                              juce::Colour (0xC5FFFFFF), juce::Colours::white);
         slider = makeLevelSlider();
+        slider->setLookAndFeel (&levelKnobLook);
         addAndMakeVisible (*slider);
         slider->addListener (this);
     };

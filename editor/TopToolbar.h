@@ -79,6 +79,9 @@ private:
     void saveSetting (const char* key, const juce::var& value);
 
     NeskLNF lnf;
+    // This framework's default draws a rotary knob 10 pixels inside its bounds, which
+    // leaves a dot in a 24-pixel strip; the level knobs keep the earlier full-size drawing.
+    juce::LookAndFeel_V3 levelKnobLook;
     std::unique_ptr<juce::ImageButton> settingsButton;
     std::unique_ptr<juce::ImageButton> aButton;
     std::unique_ptr<juce::ImageButton> copyAToBButton;

@@ -105,6 +105,14 @@ TEST_F (TopToolbarTest, ChildrenTakeTheirPlacesAndTheLevelsAreBound)
     EXPECT_EQ (t.getParameterIndexForControl (&t.getOutSlider()), 23);
     EXPECT_EQ (t.getParameterIndexForControl (&t.getAButton()), -1);
 
+    // The level knobs are drawn across their strip, not shrunk to a dot.
+    const auto image = t.createComponentSnapshot ({ 224, 0, 28, 24 }, true, 1.0f);
+    int lit = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            lit += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT (lit, 40);
+
     // Set A is current at first: A lit, its copy button in place.
     EXPECT_TRUE (t.getAButton().getToggleState());
     EXPECT_FALSE (t.getBButton().getToggleState());
