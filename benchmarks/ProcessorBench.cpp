@@ -1,20 +1,28 @@
 #include "processor/Mv500AudioProcessor.h"
+#include "tests/unit/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
-// processBlock at 48 kHz stereo, 512-sample blocks. Reported per stereo frame
-// ("time/frame" counter) and as a real-time factor.
+// processBlock at 48 kHz stereo, 512-sample blocks, for each setting at every
+// factor. Reported per stereo frame ("time/frame" counter) and as a real-time factor.
+// Then what one instance costs to create and prepare, and the heap it holds.
 namespace
 {
-enum class Setting { flat, engaged, moving };
+// flat: every parameter at its default, Analog off; engaged: every chain in use,
+// Analog off; standard: defaults with Analog on (what a new instance runs);
+// analog_engaged: both; moving: engaged with new targets every 100 ms.
+enum class Setting { flat, engaged, standard, analogEngaged, moving };
+
+const char* const settingNames[] = { "flat", "engaged", "default", "analog_engaged", "moving" };
 
 void applySetting (Mv500AudioProcessor& p, Setting s, float phase)
 {
     auto set = [&p] (int index, float v) { p.getParameters()[index]->setValue (v); };
 
-    if (s == Setting::flat)
+    p.setAnalog (s == Setting::standard || s == Setting::analogEngaged);
+    if (s == Setting::flat || s == Setting::standard)
         return;
 
     // Every chain engaged, as a typical program preset would.
@@ -37,13 +45,12 @@ void applySetting (Mv500AudioProcessor& p, Setting s, float phase)
     set (kHighAttenGain, 0.8f - phase);
 }
 
-void runProcessBlock (benchmark::State& state, Setting setting, int factor, bool analog)
+void runProcessBlock (benchmark::State& state, Setting setting, int factor)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 512;
     Mv500AudioProcessor p;
     p.setOversamplingFactor (factor);
-    p.setAnalog (analog);
     applySetting (p, setting, 0.0f);
     p.prepareToPlay (rate, block);
 
@@ -72,13 +79,58 @@ void runProcessBlock (benchmark::State& state, Setting setting, int factor, bool
     // Seconds per stereo frame, printed with an SI prefix (n = nanoseconds).
     state.counters["time/frame"] = benchmark::Counter ((double) frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+const bool processBlockRegistered = []
+{
+    for (int factor : { 1, 2, 4, 8, 16 })
+        for (auto setting : { Setting::flat, Setting::engaged, Setting::standard, Setting::analogEngaged, Setting::moving })
+        {
+            if (setting == Setting::moving && factor > 2)
+                continue;
+            const auto name = std::string ("processBlock/") + settingNames[(int) setting] + "/x" + std::to_string (factor);
+            benchmark::RegisterBenchmark (name.c_str(), [=] (benchmark::State& s) { runProcessBlock (s, setting, factor); })->UseRealTime();
+        }
+    return true;
+}();
+
+// A new instance as a host makes it: construction (which reads the user settings)
+// and preparation at 48 kHz with 512-sample blocks.
+void createAndPrepare (benchmark::State& state)
+{
+    const int factor = (int) state.range (0);
+    for (auto _ : state)
+    {
+        auto p = std::make_unique<Mv500AudioProcessor>();
+        p->setOversamplingFactor (factor);
+        p->prepareToPlay (48000.0, 512);
+        benchmark::DoNotOptimize (p.get());
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Heap one prepared instance holds (48 kHz, 4096-sample blocks, one block rendered),
+// from the C library's count: most of it comes from malloc, not operator new.
+void heapPerInstance (benchmark::State& state)
+{
+    const int factor = (int) state.range (0);
+    double held = 0.0;
+    for (auto _ : state)
+    {
+        const auto before = heapBytesInUse();
+        auto p = std::make_unique<Mv500AudioProcessor>();
+        p->setOversamplingFactor (factor);
+        p->prepareToPlay (48000.0, 4096);
+        juce::AudioBuffer<float> buffer (2, 4096);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        p->processBlock (buffer, midi);
+        held = (double) (heapBytesInUse() - before);
+    }
+    state.counters["heap MB"] = held / (1024.0 * 1024.0);
+}
 } // namespace
 
-BENCHMARK_CAPTURE (runProcessBlock, flat_x1, Setting::flat, 1, false)->UseRealTime();
-BENCHMARK_CAPTURE (runProcessBlock, engaged_x1, Setting::engaged, 1, false)->UseRealTime();
-BENCHMARK_CAPTURE (runProcessBlock, moving_x1, Setting::moving, 1, false)->UseRealTime();
-BENCHMARK_CAPTURE (runProcessBlock, analog_engaged_x1, Setting::engaged, 1, true)->UseRealTime();
-BENCHMARK_CAPTURE (runProcessBlock, analog_engaged_x2_default, Setting::engaged, 2, true)->UseRealTime();
-BENCHMARK_CAPTURE (runProcessBlock, analog_engaged_x4, Setting::engaged, 4, true)->UseRealTime();
-BENCHMARK_CAPTURE (runProcessBlock, analog_engaged_x8, Setting::engaged, 8, true)->UseRealTime();
-BENCHMARK_CAPTURE (runProcessBlock, analog_engaged_x16, Setting::engaged, 16, true)->UseRealTime();
+BENCHMARK (createAndPrepare)->Arg (1)->Arg (2)->Arg (16)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (heapPerInstance)->Arg (1)->Arg (16)->Iterations (3);

@@ -176,10 +176,15 @@ void Mv500AudioProcessor::setAnalog (bool on)
 void Mv500AudioProcessor::setOversamplingFactor (int factor)
 {
     factor = juce::jlimit (1, 16, factor);
-    if (oversamplingFactor.exchange (factor) == factor)
-        return;
+    {
+        // Two threads changing the factor at once (the editor and a state restore)
+        // must leave the latency of the factor that won. The audio thread never takes this.
+        const juce::ScopedLock sl (factorLock);
+        if (oversamplingFactor.exchange (factor) == factor)
+            return;
 
-    setLatencySamples (factor >= 2 ? oversamplingLatency : 0);
+        setLatencySamples (factor >= 2 ? oversamplingLatency : 0);
+    }
     updateHostDisplay();
 }
 

@@ -123,6 +123,7 @@ private:
     void processOversampled (float* const* x, int numIn, int n) noexcept;
 
     ControlChanges controlChanges;
+    juce::CriticalSection factorLock; // setOversamplingFactor only, never the audio thread
     uint32_t appliedChanges = 0;
     MV500Data renderSets[2];
     int renderSetIndex = 0;

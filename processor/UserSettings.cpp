@@ -38,6 +38,11 @@ juce::File UserSettings::userFile()
 juce::File UserSettings::commonFile()
 {
    #if JUCE_LINUX || JUCE_BSD
+    // The first absolute folder of $XDG_CONFIG_DIRS, else /etc/xdg.
+    for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_DIRS", {}), ":", {}))
+        if (juce::File::isAbsolutePath (dir))
+            return settingsFileIn (juce::File (dir));
+
     return settingsFileIn (juce::File ("/etc/xdg"));
    #else
     auto o = options();

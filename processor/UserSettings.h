@@ -4,7 +4,8 @@
 
 // The user settings file and its machine-wide fallback. Same options and format
 // as juce::ApplicationProperties, but on Linux the files follow the XDG
-// convention: $XDG_CONFIG_HOME (or ~/.config) and /etc/xdg, under "Corvane Plugins".
+// convention: $XDG_CONFIG_HOME (or ~/.config) and $XDG_CONFIG_DIRS (or /etc/xdg),
+// under "Corvane Plugins".
 class UserSettings
 {
 public:

@@ -19,11 +19,11 @@ cmake --build build-tsan --parallel "$jobs" --target qx230_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a \
     build-tsan/tests/qx230_tests_artefacts/RelWithDebInfo/qx230_tests --gtest_filter='Concurrency*:*Concurrent*'
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer: unit tests"
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer: unit tests (the soak runs in the Release stage only)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX230_SANITIZER=address,undefined \
       -DQX230_BUILD_PLUGIN=OFF -DQX230_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build build-asan --parallel "$jobs" --target qx230_tests
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" xvfb-run -a \
-    build-asan/tests/qx230_tests_artefacts/RelWithDebInfo/qx230_tests
+    build-asan/tests/qx230_tests_artefacts/RelWithDebInfo/qx230_tests --gtest_filter='-Soak.*'
 
 echo "== All tests passed"

@@ -9,35 +9,47 @@ struct Expected
     const char* name;
     int steps; // 0: continuous
     float defaultValue;
-    const char* firstText;
-    const char* lastText;
+    juce::StringArray texts; // one per step; for a level, those of 0 and 1
 };
 
+// The texts of a gain's half-decibel steps from its lowest value.
+juce::StringArray gainTexts (double lowest, int steps)
+{
+    juce::StringArray texts;
+    for (int k = 0; k < steps; ++k)
+        texts.add (juce::String (lowest + 0.5 * k, 1));
+    return texts;
+}
+
+const juce::StringArray lowBoostFreqs { "Lin", "85Hz", "170Hz", "340Hz", "680Hz" }, boostSlopes { "6", "12" },
+    lowCutFreqs { "Lin", "40Hz", "60Hz", "85Hz", "125Hz" }, cutSlopes { "12", "24" }, modes { "Boost", "Lin", "Atten" },
+    switches { "Out", "In" }, levels { "-10.0", "10.0" };
+
 const Expected expectedParameters[] = {
-    { "Low Boost Freq", 5, 0.0f, "Lin", "680Hz" },
-    { "Low Boost Slope", 2, 0.0f, "6", "12" },
-    { "Low Boost Gain", 41, 0.0f, "0.0", "20.0" },
-    { "Low Cut Freq", 5, 0.0f, "Lin", "125Hz" },
-    { "Low Cut Slope", 2, 0.0f, "12", "24" },
-    { "Low Atten. Gain", 25, 1.0f, "-12.0", "0.0" },
-    { "Low Band Lower Freq", 6, 0.0f, "60Hz", "600Hz" },
-    { "Low Band Upper Freq", 6, 0.0f, "300Hz", "2.4kHz" },
-    { "Low Band Mode", 3, 0.5f, "Boost", "Atten" },
-    { "Low Band Gain", 29, 0.0f, "0.0", "14.0" },
-    { "High Band Lower Freq", 6, 0.0f, "600Hz", "3.2kHz" },
-    { "High Band Upper Freq", 6, 0.0f, "2.4kHz", "13kHz" },
-    { "High Band Mode", 3, 0.5f, "Boost", "Atten" },
-    { "High Band Gain", 29, 0.0f, "0.0", "14.0" },
-    { "High Boost Freq", 5, 1.0f, "2.5kHz", "Lin" },
-    { "High Boost Slope", 2, 0.0f, "6", "12" },
-    { "High Boost Gain", 41, 0.0f, "0.0", "20.0" },
-    { "High Cut Freq", 5, 1.0f, "6.5kHz", "Lin" },
-    { "High Cut Slope", 2, 0.0f, "12", "24" },
-    { "High Atten. Gain", 25, 1.0f, "-12.0", "0.0" },
-    { "EQ", 2, 1.0f, "Out", "In" },
-    { "In", 2, 1.0f, "Out", "In" },
-    { "In Level", 0, 0.5f, "-10.0", "10.0" },
-    { "Out Level", 0, 0.5f, "-10.0", "10.0" },
+    { "Low Boost Freq", 5, 0.0f, lowBoostFreqs },
+    { "Low Boost Slope", 2, 0.0f, boostSlopes },
+    { "Low Boost Gain", 41, 0.0f, gainTexts (0.0, 41) },
+    { "Low Cut Freq", 5, 0.0f, lowCutFreqs },
+    { "Low Cut Slope", 2, 0.0f, cutSlopes },
+    { "Low Atten. Gain", 25, 1.0f, gainTexts (-12.0, 25) },
+    { "Low Band Lower Freq", 6, 0.0f, { "60Hz", "110Hz", "180Hz", "300Hz", "420Hz", "600Hz" } },
+    { "Low Band Upper Freq", 6, 0.0f, { "300Hz", "500Hz", "850Hz", "1.2kHz", "1.7kHz", "2.4kHz" } },
+    { "Low Band Mode", 3, 0.5f, modes },
+    { "Low Band Gain", 29, 0.0f, gainTexts (0.0, 29) },
+    { "High Band Lower Freq", 6, 0.0f, { "600Hz", "850Hz", "1.2kHz", "1.7kHz", "2.4kHz", "3.2kHz" } },
+    { "High Band Upper Freq", 6, 0.0f, { "2.4kHz", "3.2kHz", "4.8kHz", "6kHz", "9kHz", "13kHz" } },
+    { "High Band Mode", 3, 0.5f, modes },
+    { "High Band Gain", 29, 0.0f, gainTexts (0.0, 29) },
+    { "High Boost Freq", 5, 1.0f, { "2.5kHz", "4kHz", "6.5kHz", "10kHz", "Lin" } },
+    { "High Boost Slope", 2, 0.0f, boostSlopes },
+    { "High Boost Gain", 41, 0.0f, gainTexts (0.0, 41) },
+    { "High Cut Freq", 5, 1.0f, { "6.5kHz", "8kHz", "10kHz", "12kHz", "Lin" } },
+    { "High Cut Slope", 2, 0.0f, cutSlopes },
+    { "High Atten. Gain", 25, 1.0f, gainTexts (-12.0, 25) },
+    { "EQ", 2, 1.0f, switches },
+    { "In", 2, 1.0f, switches },
+    { "In Level", 0, 0.5f, levels },
+    { "Out Level", 0, 0.5f, levels },
 };
 } // namespace
 
@@ -58,16 +70,19 @@ TEST_P (HostFormatTest, SeesTheParametersWithNamesStepsDefaultsAndTexts)
         {
             EXPECT_EQ (p->getNumSteps(), e.steps);
             EXPECT_TRUE (p->isDiscrete());
+            ASSERT_EQ (e.texts.size(), e.steps);
+            for (int k = 0; k < e.steps; ++k)
+                EXPECT_EQ (p->getText ((float) k / (float) (e.steps - 1), 100), e.texts[k]) << "step " << k;
         }
         else
         {
             EXPECT_FALSE (p->isDiscrete());
-        }
-        // JUCE's LV2 host formats continuous values itself.
-        if (e.steps > 0 || GetParam() == HostedPlugin::Format::vst3)
-        {
-            EXPECT_EQ (p->getText (0.0f, 100), juce::String (e.firstText));
-            EXPECT_EQ (p->getText (1.0f, 100), juce::String (e.lastText));
+            // JUCE's LV2 host formats continuous values itself.
+            if (GetParam() == HostedPlugin::Format::vst3)
+            {
+                EXPECT_EQ (p->getText (0.0f, 100), e.texts[0]);
+                EXPECT_EQ (p->getText (1.0f, 100), e.texts[1]);
+            }
         }
     }
 }

@@ -117,6 +117,61 @@ TEST (BlockProcessing, InFadeCarriesTheOutputLevelThenPassesUntouched)
     EXPECT_TRUE (identical (in, out)) << "the level drops by 6 dB once the fade has settled";
 }
 
+// Switching EQ or In off crossfades the processed signal (W, from a twin that
+// stays on) with the input over 100 ms: y = r W + (1 - r) x, with r falling
+// linearly from 1 to 0. The In fade's dry part is the input before the input level.
+TEST (BlockProcessing, EqAndInSwitchesCrossfadeLinearlyOver100ms)
+{
+    constexpr int block = 480, fade = 4800;
+    const double inGain = std::pow (10.0, 4.0 / 20.0); // In Level 0.7
+
+    for (int sw : { kEQ, kIn })
+    {
+        SCOPED_TRACE (sw == kEQ ? "EQ" : "In");
+        auto fading = makeProcessor (48000.0, block, 1);
+        auto twin = makeProcessor (48000.0, block, 1);
+        for (auto* p : { fading.get(), twin.get() })
+        {
+            setParam (*p, kLowBoostFreq, 0.5f);
+            setParam (*p, kLowBoostGain, 1.0f);
+            setParam (*p, kInLevel, 0.7f);
+            settle (*p, 12, block);
+        }
+        setParam (*fading, sw, 0.0f);
+
+        int checked = 0;
+        for (int b = 0; b < 12; ++b)
+        {
+            const auto x = noise (2, block, 20 + (unsigned) b);
+            auto y = x, w = x;
+            render (*fading, y);
+            render (*twin, w);
+
+            for (int i = 0; i < block; ++i)
+            {
+                const int t = b * block + i;
+                const double r = t < fade ? 1.0 - (t + 1.0) / fade : 0.0;
+                for (int c = 0; c < 2; ++c)
+                {
+                    const double xi = x.getSample (c, i), yi = y.getSample (c, i), wi = w.getSample (c, i);
+                    // The EQ crossfade runs after the input level, so its dry part carries it.
+                    const double dry = sw == kEQ ? xi * inGain : xi;
+                    if (t >= fade && sw == kIn)
+                        ASSERT_EQ (yi, xi) << t;
+                    else if (t >= fade)
+                        ASSERT_NEAR (yi, dry, 1e-5) << "the model is out; the input level stays " << t;
+                    else if (std::abs (wi - dry) > 0.05)
+                    {
+                        ASSERT_NEAR ((yi - dry) / (wi - dry), r, 2e-4) << t;
+                        ++checked;
+                    }
+                }
+            }
+        }
+        EXPECT_GT (checked, 1000);
+    }
+}
+
 TEST (BlockProcessing, AnyBlockSplitGivesTheSameOutputAsOneLongBlock)
 {
     for (int factor : { 1, 2, 4 })
@@ -206,15 +261,34 @@ TEST (BlockProcessing, FactorChangeWhileRunningRebuildsAtTheNextBlock)
     }
 }
 
-TEST (BlockProcessing, MonoAndStereoBothRun)
+// A mono unit gives what each channel of a stereo unit gives for the same input.
+TEST (BlockProcessing, MonoMatchesEachChannelOfStereo)
 {
-    for (int channels : { 1, 2 })
+    for (int factor : { 1, 2 })
     {
-        auto p = makeProcessor (96000.0, 128, 2, channels);
-        EXPECT_EQ (p->getTotalNumInputChannels(), channels);
-        auto b = noise (channels, 128, 9);
+        SCOPED_TRACE (factor);
+        auto mono = makeProcessor (96000.0, 128, factor, 1);
+        auto stereo = makeProcessor (96000.0, 128, factor, 2);
+        EXPECT_EQ (mono->getTotalNumInputChannels(), 1);
+        for (auto* p : { mono.get(), stereo.get() })
+        {
+            setParam (*p, kHighBoostFreq, 0.25f);
+            setParam (*p, kHighBoostGain, 0.5f);
+            setParam (*p, kLowBellMode, 0.0f);
+            setParam (*p, kLowBellGain, 0.6f);
+        }
+
         for (int i = 0; i < 10; ++i)
-            render (*p, b);
-        EXPECT_TRUE (testutil::allFiniteAndNormal (b));
+        {
+            auto m = noise (1, 128, 9 + (unsigned) i);
+            juce::AudioBuffer<float> s (2, 128);
+            s.copyFrom (0, 0, m, 0, 0, 128);
+            s.copyFrom (1, 0, m, 0, 0, 128);
+            render (*mono, m);
+            render (*stereo, s);
+            ASSERT_EQ (std::memcmp (m.getReadPointer (0), s.getReadPointer (0), 128 * sizeof (float)), 0) << i;
+            ASSERT_EQ (std::memcmp (m.getReadPointer (0), s.getReadPointer (1), 128 * sizeof (float)), 0) << i;
+            EXPECT_TRUE (testutil::allFiniteAndNormal (m));
+        }
     }
 }

@@ -1,5 +1,4 @@
 #include "ProcessorTestUtils.h"
-#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -85,41 +84,133 @@ TEST (Concurrency, RenderingWhileOtherThreadsChangeEverything)
     EXPECT_FALSE (nonFinite.load());
 }
 
-// Steady state: same block size, same channels, no factor change.
-TEST (Allocation, NoneInsideProcessBlockInSteadyState)
+// Parameter fuzzing: host automation of random parameters every 32 samples on the
+// audio thread (as the VST3 and LV2 wrappers apply it), every parameter at random
+// values and times from host threads, sets, copies, calibration and Analog from the
+// editor, and the factor from two threads at once. Once they stop, the audio thread
+// renders exactly what the control copy says and the latency matches the factor.
+TEST (ConcurrentFuzz, EverythingChangesAtRandomWhileAudioRenders)
 {
     Mv500AudioProcessor proc;
-    proc.setOversamplingFactor (1);
-    proc.prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
+    proc.prepareToPlay (48000.0, 512);
 
-    // Warm up, then change parameters while counting.
-    for (int i = 0; i < 4; ++i)
+    std::atomic<bool> stop { false };
+    std::atomic<bool> nonFinite { false };
+    std::atomic<long> blocksRendered { 0 };
+
+    std::thread audio ([&]
     {
-        testutil::fillSine (buffer, 440.0, 44100.0, 0.5f, i * 512);
-        testutil::render (proc, buffer);
-    }
+        std::mt19937 rng (42);
+        juce::AudioBuffer<float> buffer (2, 32);
+        long pos = 0;
+        while (! stop.load())
+        {
+            for (int k = (int) (rng() % 3); k >= 0; --k)
+                proc.getParameters()[(int) (rng() % kNumParameters)]->setValue (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+            testutil::fillInput (buffer, testutil::Input::noise, rng, pos);
+            testutil::render (proc, buffer);
+            pos += 32;
+            ++blocksRendered;
+            if (! testutil::allFiniteAndNormal (buffer))
+                nonFinite = true;
+        }
+    });
 
-    std::size_t allocations = 0;
-    for (int i = 0; i < 200; ++i)
+    auto worker = [&] (unsigned seed, auto action)
     {
-        proc.getParameters()[i % kNumParameters]->setValue ((float) (i % 5) / 4.0f);
-        testutil::fillSine (buffer, 440.0, 44100.0, 0.5f, i * 512);
-        ScopedAllocationCounter counter;
-        testutil::render (proc, buffer);
-        allocations += counter.getCount();
-    }
+        return std::thread ([&stop, seed, action]() mutable
+        {
+            std::mt19937 rng (seed);
+            while (! stop.load())
+            {
+                action (rng);
+                std::this_thread::sleep_for (std::chrono::microseconds (rng() % 500));
+            }
+        });
+    };
 
-    EXPECT_EQ (allocations, 0u);
+    std::vector<std::thread> others;
+    for (unsigned seed : { 1u, 2u })
+        others.push_back (worker (seed, [&] (std::mt19937& rng)
+        {
+            auto* p = proc.getParameters()[(int) (rng() % kNumParameters)];
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+            p->endChangeGesture();
+        }));
+    others.push_back (worker (3, [&] (std::mt19937& rng)
+    {
+        switch (rng() % 4)
+        {
+            case 0: proc.selectSet ((int) (rng() % 2)); break;
+            case 1: proc.copyCurrentSetToOther(); break;
+            case 2: proc.setCalibrationDb (16.0 + (double) (rng() % 9)); break;
+            default: proc.setAnalog (rng() % 2 == 0); break;
+        }
+    }));
+    for (unsigned seed : { 4u, 5u })
+        others.push_back (worker (seed, [&] (std::mt19937& rng) { proc.setOversamplingFactor (1 << (rng() % 5)); }));
+    others.push_back (worker (6, [&] (std::mt19937&)
+    {
+        for (auto* p : proc.getParameters())
+            (void) p->getCurrentValueAsText();
+        (void) proc.getLatencySamples();
+    }));
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    while (blocksRendered.load() < 2000)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    stop = true;
+    for (auto& t : others)
+        t.join();
+    audio.join();
+
+    EXPECT_FALSE (nonFinite.load());
+
+    const int factor = proc.oversamplingFactor.load();
+    EXPECT_EQ (proc.getLatencySamples(), factor >= 2 ? Mv500AudioProcessor::oversamplingLatency : 0) << factor;
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    buffer.clear();
+    testutil::render (proc, buffer);
+    EXPECT_EQ (proc.oversampler.getFactor(), factor);
+    const auto& control = proc.currentSet();
+    const auto& rendered = proc.renderedSet (proc.currentSetIndex.load());
+    forEachEqualiserField (rendered, control, [] (const auto& r, const auto& c) { EXPECT_EQ (r, c.load()); });
+    EXPECT_EQ (rendered.EQ.target, control.EQ.load());
+    EXPECT_EQ (rendered.In.target, control.In.load());
+    EXPECT_EQ (rendered.InLevel.target, control.InLevel.load());
+    EXPECT_EQ (rendered.OutLevel.target, control.OutLevel.load());
+    EXPECT_EQ (rendered.Analog, control.Analog.load());
+    EXPECT_EQ (rendered.Calibration, control.Calibration.load());
 }
 
-TEST (Allocation, CounterSeesThisThreadsAllocations)
+// Two threads (say the editor and a state restore) set different factors at once:
+// the latency the host sees must be the one of the factor that won.
+TEST (ConcurrentFactorChanges, LatencyAlwaysMatchesTheFactorThatWon)
 {
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    GTEST_SKIP() << "sanitizer builds keep their own allocator";
-#endif
-    ScopedAllocationCounter counter;
-    auto p = std::make_unique<int> (1);
-    std::vector<float> v (100);
-    EXPECT_EQ (counter.getCount(), 2u);
+    Mv500AudioProcessor proc;
+    int mismatches = 0;
+    for (int round = 0; round < 500; ++round)
+    {
+        std::atomic<int> ready { 0 };
+        auto setter = [&] (int factor)
+        {
+            return std::thread ([&, factor]
+            {
+                ++ready;
+                while (ready.load() < 2) {}
+                proc.setOversamplingFactor (factor);
+            });
+        };
+        const bool up = round % 2 == 0;
+        auto a = setter (up ? 1 : 8);
+        auto b = setter (up ? 16 : 1);
+        a.join();
+        b.join();
+        const int factor = proc.oversamplingFactor.load();
+        if (proc.getLatencySamples() != (factor >= 2 ? Mv500AudioProcessor::oversamplingLatency : 0))
+            ++mismatches;
+    }
+    EXPECT_EQ (mismatches, 0);
 }

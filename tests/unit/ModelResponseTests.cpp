@@ -92,6 +92,35 @@ const ResponseCase responseCases[] = {
           const auto g2 = 12500.0 / 17900.0 + 1.0;
           return g2 * (g0 + g1 * (lowPass2 (f, lower.frequency, lower.q, rate) + highPass2 (f, upper.frequency, upper.q, rate)));
       } },
+    { "low band atten 110 Hz .. 500 Hz, 7 dB",
+      [] (MV500Data& s) { s.LowBellLowerFreq = 1; s.LowBellUpperFreq = 1; s.LowBellMode = 2; s.LowBellGain = 7.0; },
+      [] (double f, double rate)
+      {
+          const auto lower = networkCorner (142857.14285714287, 285714.28571428574, 1e-8, 5e-9, 5e-9 * (142857.14285714287 + 285714.28571428574));
+          const auto upper = networkCorner (32000.0, 64864.86486486487, 1e-8, 5e-9, 32000.0 * 1.5e-8);
+          const auto pot = 0.5 * 3200.0 + 0.5 * 3620.0; // pot position 3.5
+          const auto d = 4370.0 - pot;
+          const auto rt = pot + d;
+          const auto rp = rt * 2900.0 / (rt + 2900.0);
+          const auto g0 = (d + 1450.0) / (pot + d + 1450.0);
+          const auto g1 = rp / (2900.0 + rp) * (pot / rt);
+          const auto g2 = (0.5 * 7500.0 + 0.5 * 10000.0) / 17900.0 + 1.0;
+          return g2 * (g0 + g1 * (lowPass2 (f, lower.frequency, lower.q, rate) + highPass2 (f, upper.frequency, upper.q, rate)));
+      } },
+    { "high band boost 1.2 kHz .. 4.8 kHz, +10 dB",
+      [] (MV500Data& s) { s.HighBellLowerFreq = 2; s.HighBellUpperFreq = 2; s.HighBellMode = 0; s.HighBellGain = 10.0; },
+      [] (double f, double rate)
+      {
+          const auto lower = networkCorner (129629.62962962964, 259259.25925925927, 1e-9, 4.5e-10, 4.5e-10 * (129629.62962962964 + 259259.25925925927));
+          const auto upper = networkCorner (33000.0, 66666.66666666667, 1e-9, 5e-10, 33000.0 * 1.5e-9);
+          const auto pot = 20000.0; // pot position 5
+          const auto rs = 7900.0 + pot;
+          const auto rp = rs * 1803.27868852459 / (1803.27868852459 + rs);
+          const auto g0 = 8890.990990990991 / (pot + 8890.990990990991);
+          const auto g1 = pot / rs * rp / (rp + 2200.0);
+          const auto g2 = 0.5747126437;
+          return g2 / (g0 + g1 * (lowPass2 (f, lower.frequency, lower.q, rate) + highPass2 (f, upper.frequency, upper.q, rate)));
+      } },
 };
 
 const double probeFrequencies[] = { 20, 40, 63, 100, 170, 300, 500, 800, 1200, 2000, 3000, 4500,
@@ -141,7 +170,13 @@ TEST (ModelResponse, FlatSettingPassesTheSignalBitForBit)
 {
     for (auto analog : { false, true })
     {
-        auto model = settledModel (flatSet (analog), 48000.0);
+        // Bands at "Lin" are out whatever their gains and corners say.
+        auto set = flatSet (analog);
+        set.LowBellGain = 14.0;
+        set.LowBellLowerFreq = 3;
+        set.HighBellGain = 9.5;
+        set.HighBellUpperFreq = 5;
+        auto model = settledModel (set, 48000.0);
         auto audio = sine (2, 4096, 997.0, 48000.0);
         audio[1][100] = 0.9f;
         const auto input = audio;

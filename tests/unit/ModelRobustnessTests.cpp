@@ -243,9 +243,11 @@ TEST (ModelResources, PreparedForTheLongestBlocksTheModelStaysWithin8MB)
     EXPECT_LE (bytes, 8u * 1024u * 1024u);
 
     std::vector<float> left (65536, 0.25f), right (65536, -0.25f);
+    const auto withAudio = heapBytesInUse();
     float* channels[] = { left.data(), right.data() };
     model->process (channels, 65536);
     EXPECT_TRUE (isCleanSample (left[65535]));
+    EXPECT_EQ (heapBytesInUse(), withAudio) << "a whole block takes no more";
 }
 
 // A call runs in parts of bounded length; how long the parts are never shows

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 using namespace modeltest;
@@ -199,8 +198,18 @@ TEST (ModelSections, RampsRenderedTogetherMatchRampsRenderedAlone)
 }
 
 // Silence drives every state to exactly zero: nothing subnormal is left behind.
+// Checked with subnormal arithmetic on, where the decay reaches the subnormal range:
+// with flush-to-zero (left on this thread by any processor made before) the products
+// flush first and a state may stay at a harmless +-DBL_MIN cycle.
 TEST (ModelSections, StatesBelowTheSmallestNormalDoubleAreFlushed)
 {
+    struct SubnormalsOn
+    {
+        const bool wereOff = juce::FloatVectorOperations::areDenormalsDisabled();
+        SubnormalsOn() { juce::FloatVectorOperations::disableDenormalisedNumberSupport (false); }
+        ~SubnormalsOn() { juce::FloatVectorOperations::disableDenormalisedNumberSupport (wereOff); }
+    } subnormalsOn;
+
     BellBoost section (design (0, 100.0, 0.7));
     section.prepare (2, 512, 48000.0);
     section.setDesign (300.0, 0.66, 2000.0, 0.7, 0.5, 0.3, 0.8, true);

@@ -1,4 +1,4 @@
-#include "processor/Mv500AudioProcessor.h"
+#include "ProcessorTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +169,34 @@ TEST_F (ParameterTest, GainsQuantiseToHalfDecibelsRoundingUp)
     EXPECT_EQ (param (kHighAttenGain).getValue(), 0.0f);
 }
 
+// A value outside 0..1 is clamped first; NaN counts as 1 except for the switches, which go out.
+TEST_F (ParameterTest, OutOfRangeAndNaNValuesAreClampedByEveryKind)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { int index; float in; float readBack; const char* text; } cases[] = {
+        { kLowBoostGain, 1.5f, 1.0f, "20.0" },      { kLowBoostGain, -3.0f, 0.0f, "0.0" },     { kLowBoostGain, nan, 1.0f, "20.0" },
+        { kLowAttenGain, 7.0f, 1.0f, "0.0" },       { kLowAttenGain, -0.5f, 0.0f, "-12.0" },   { kLowAttenGain, nan, 1.0f, "0.0" },
+        { kHighBellGain, 2.0f, 1.0f, "14.0" },      { kHighBellGain, nan, 1.0f, "14.0" },
+        { kOutLevel, 1.2f, 1.0f, "10.0" },          { kOutLevel, -1.0f, 0.0f, "-10.0" },       { kOutLevel, nan, 1.0f, "10.0" },
+        { kHighAttenSlope, 3.0f, 1.0f, "24" },      { kLowBellMode, -9.0f, 0.0f, "Boost" },    { kHighBellUpperFreq, nan, 1.0f, "13kHz" },
+        { kEQ, 4.0f, 1.0f, "In" },                  { kEQ, -4.0f, 0.0f, "Out" },               { kEQ, nan, 0.0f, "Out" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = param (c.index);
+        SCOPED_TRACE (p.getName (100) + " " + juce::String (c.in));
+        p.setValue (0.5f);
+        p.setValue (c.in);
+        EXPECT_EQ (p.getValue(), c.readBack);
+        EXPECT_EQ (p.getText (c.in, 0), c.text);
+    }
+
+    EXPECT_EQ (setA().LowBoostGain.load(), 20.0);
+    EXPECT_EQ (setA().OutLevel.load(), 10.0);
+    EXPECT_EQ (setA().HighBellUpperFreq.load(), 5);
+}
+
 TEST_F (ParameterTest, LevelsAndSwitchesSetTargetsAndReadBackAtOnce)
 {
     param (kInLevel).setValue (0.0f);
@@ -200,6 +228,53 @@ TEST_F (ParameterTest, LevelTargetsReachTheRenderedSetAtTheNextBlock)
     EXPECT_EQ (rendered.InLevel.target, -10.0);
     EXPECT_NEAR (rendered.InGain.target, std::pow (10.0, -0.5), 1e-12);
     EXPECT_EQ (rendered.InGain.stepsLeft, 4410u - 64u);
+}
+
+// Host automation (the parameter's own setValue, on the audio thread in VST3 and
+// LV2), the editor's setValueNotifyingHost and setParameter all reach the model.
+TEST (ParameterRoutes, EveryRouteChangesTheSound)
+{
+    enum Route { plainSetValue, notifyingHost, setParameter };
+
+    for (auto route : { plainSetValue, notifyingHost, setParameter })
+    {
+        SCOPED_TRACE ((int) route);
+        Mv500AudioProcessor p;
+        p.setAnalog (false);
+        p.prepareToPlay (48000.0, 480);
+        juce::AudioBuffer<float> b (2, 480);
+        long pos = 0;
+        auto level = [&] (int blocks)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < blocks; ++i, pos += 480)
+            {
+                testutil::fillSine (b, 100.0, 48000.0, 0.1f, pos);
+                testutil::render (p, b);
+                sum += b.getRMSLevel (0, 0, 480);
+            }
+            return sum / blocks;
+        };
+        level (12);
+        const auto before = level (5);
+
+        for (auto [index, value] : { std::pair { kLowBoostFreq, 1.0f }, std::pair { kLowBoostGain, 1.0f } })
+        {
+            if (route == plainSetValue)
+                p.getParameters()[index]->setValue (value);
+            else if (route == notifyingHost)
+                p.getParameters()[index]->setValueNotifyingHost (value);
+            else
+            {
+                JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+                p.setParameter (index, value);
+                JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+            }
+        }
+
+        level (12); // the 100 ms glide
+        EXPECT_GT (juce::Decibels::gainToDecibels (level (5) / before), 6.0) << "680 Hz shelf at +20 dB on a 100 Hz tone";
+    }
 }
 
 TEST_F (ParameterTest, SetParameterIgnoresOutOfRangeIndices)

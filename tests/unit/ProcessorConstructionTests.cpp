@@ -2,26 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 // Writes the user's settings file in the test process's own home and removes it after.
 class SettingsFile : public ::testing::Test
 {
 protected:
-    void TearDown() override { UserSettings::userFile().getParentDirectory().deleteRecursively(); }
-
-    static void write (const juce::String& xml)
+    void TearDown() override
     {
-        const auto f = UserSettings::userFile();
+        UserSettings::userFile().getParentDirectory().deleteRecursively();
+        UserSettings::commonFile().getParentDirectory().deleteRecursively();
+    }
+
+    static void write (const juce::String& xml, const juce::File& f = UserSettings::userFile())
+    {
         f.getParentDirectory().createDirectory();
         ASSERT_TRUE (f.replaceWithText (xml));
     }
 
-    static void writeKey (const char* key, const juce::String& value)
+    static juce::String properties (std::initializer_list<std::pair<const char*, const char*>> keys)
     {
-        write ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"" + juce::String (key)
-               + "\" val=\"" + value + "\"/>\n</PROPERTIES>\n");
+        juce::String xml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n");
+        for (const auto& [key, value] : keys)
+            xml << "  <VALUE name=\"" << key << "\" val=\"" << value << "\"/>\n";
+        return xml + "</PROPERTIES>\n";
     }
+
+    static void writeKey (const char* key, const juce::String& value) { write (properties ({ { key, value.toRawUTF8() } })); }
 };
 } // namespace
 
@@ -119,6 +128,81 @@ TEST_F (SettingsFile, BrokenFilesLeaveAUsableProcessorWithDefaults)
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
     }
+}
+
+TEST_F (SettingsFile, KeysTheUsersFileLacksComeFromTheMachineWideFile)
+{
+    // The test process points $XDG_CONFIG_DIRS at its own folder.
+    ASSERT_TRUE (UserSettings::commonFile().getFullPathName().startsWith (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_DIRS", "?")));
+    ASSERT_TRUE (UserSettings::commonFile().getFullPathName().endsWith ("Corvane Plugins/Corvane QX-230.settings"));
+
+    write (properties ({ { "Calibration", "20" }, { "Oversampling", "4" }, { "Analog", "0" }, { "UIZoom", "0.3" } }),
+           UserSettings::commonFile());
+    write (properties ({ { "Calibration", "22" }, { "UIZoom", "0.9" } }));
+
+    {
+        Mv500AudioProcessor p;
+        EXPECT_NEAR (p.parameterSets[0].Calibration.load(), 14.507499999669518, 1e-12) << "the user's file wins";
+        EXPECT_EQ (p.uiZoom.load(), 0.9f);
+        EXPECT_EQ (p.oversamplingFactor.load(), 4) << "missing from the user's file";
+        EXPECT_FALSE (p.parameterSets[0].Analog.load());
+    }
+
+    // Without a user's file every key comes from the machine-wide one, checked alike.
+    UserSettings::userFile().deleteFile();
+    write (properties ({ { "Calibration", "25" }, { "Oversampling", "32" }, { "UIZoom", "0.3" } }), UserSettings::commonFile());
+    Mv500AudioProcessor p;
+    EXPECT_EQ (p.parameterSets[0].Calibration.load(), 9.153613674837882);
+    EXPECT_EQ (p.oversamplingFactor.load(), 2);
+    EXPECT_TRUE (p.parameterSets[0].Analog.load());
+    EXPECT_EQ (p.uiZoom.load(), 0.7f);
+}
+
+TEST_F (SettingsFile, UnreadableFileLeavesTheDefaults)
+{
+    // A folder where the file should be cannot be read, not even by root.
+    ASSERT_TRUE (UserSettings::userFile().createDirectory());
+    write (properties ({ { "Oversampling", "8" } }), UserSettings::userFile().getChildFile ("inner.settings"));
+
+    Mv500AudioProcessor p;
+    EXPECT_EQ (p.oversamplingFactor.load(), 2);
+    EXPECT_EQ (p.parameterSets[0].Calibration.load(), 9.153613674837882);
+    EXPECT_TRUE (p.parameterSets[0].Analog.load());
+    EXPECT_EQ (p.uiZoom.load(), 1.0f);
+}
+
+TEST (UserSettingsLocation, FollowsTheXdgConvention)
+{
+    struct Restore
+    {
+        juce::String home = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+        juce::String dirs = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_DIRS", {});
+        ~Restore()
+        {
+            setenv ("XDG_CONFIG_HOME", home.toRawUTF8(), 1);
+            setenv ("XDG_CONFIG_DIRS", dirs.toRawUTF8(), 1);
+        }
+    } restore;
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const juce::String name ("Corvane Plugins/Corvane QX-230.settings");
+
+    // Unset, empty or relative values are ignored, as the convention says.
+    for (const char* value : { "", "relative/config" })
+    {
+        setenv ("XDG_CONFIG_HOME", value, 1);
+        setenv ("XDG_CONFIG_DIRS", value, 1);
+        EXPECT_EQ (UserSettings::userFile(), home.getChildFile (".config/" + name)) << value;
+        EXPECT_EQ (UserSettings::commonFile(), juce::File ("/etc/xdg/" + name)) << value;
+    }
+
+    unsetenv ("XDG_CONFIG_HOME");
+    unsetenv ("XDG_CONFIG_DIRS");
+    EXPECT_EQ (UserSettings::userFile(), home.getChildFile (".config/" + name));
+    EXPECT_EQ (UserSettings::commonFile(), juce::File ("/etc/xdg/" + name));
+
+    setenv ("XDG_CONFIG_DIRS", "relative:/opt/site/xdg:/etc/xdg", 1);
+    EXPECT_EQ (UserSettings::commonFile(), juce::File ("/opt/site/xdg/" + name)) << "the first absolute folder";
 }
 
 TEST (ProcessorLayout, StereoAndMonoOnly)

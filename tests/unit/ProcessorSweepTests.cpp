@@ -5,40 +5,9 @@
 #include <random>
 
 using testutil::render;
-
-namespace
-{
-enum class Input { silence, noise, dc, impulses, hot };
-
-void fillInput (juce::AudioBuffer<float>& b, Input kind, std::mt19937& rng, long pos)
-{
-    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-        {
-            float v = 0.0f;
-            switch (kind)
-            {
-                case Input::silence: v = 0.0f; break;
-                case Input::noise: v = d (rng); break;
-                case Input::dc: v = 1.0f; break;
-                case Input::impulses: v = ((pos + i) % 997) == 0 ? 1.0f : 0.0f; break;
-                case Input::hot: v = 10.0f * std::sin (0.02f * (float) (pos + i)); break;
-            }
-            b.setSample (c, i, v);
-        }
-}
-
-void randomSettings (Mv500AudioProcessor& p, std::mt19937& rng)
-{
-    std::uniform_real_distribution<float> d (0.0f, 1.0f);
-    for (int i = 0; i < kNumParameters; ++i)
-        if (i != kIn)
-            p.getParameters()[i]->setValueNotifyingHost (d (rng));
-    p.setAnalog (rng() % 4 != 0);
-    p.setCalibrationDb (16.0 + (double) (rng() % 9));
-}
-} // namespace
+using testutil::Input;
+using testutil::fillInput;
+using testutil::randomSettings;
 
 // Every rate, factor, block size and kind of input: every output sample finite,
 // not subnormal, and of a sane level.
@@ -76,9 +45,34 @@ TEST (ProcessorSweep, NoNonFiniteOrSubnormalOutputAnywhere)
                 fillInput (b, input, rng, pos);
                 render (p, b);
                 ASSERT_TRUE (testutil::allFiniteAndNormal (b));
-                ASSERT_LT (b.getMagnitude (0, block), input == Input::hot ? 400.0f : 40.0f);
+                ASSERT_LT (b.getMagnitude (0, block), testutil::saneLevelFor (input));
             }
         }
+}
+
+// The whole product of rates, factors, block sizes and inputs at the default setting
+// (Analog on), each block checked; 8192 arrives larger than prepared.
+TEST (ProcessorSweep, EveryRateFactorBlockSizeAndInputAtTheDefaultSetting)
+{
+    std::mt19937 rng (4321);
+    for (double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        for (int factor : { 1, 2, 4, 8, 16 })
+            for (int block : { 1, 7, 64, 512, 4096, 8192 })
+                for (Input input : { Input::silence, Input::noise, Input::dc, Input::impulses })
+                {
+                    Mv500AudioProcessor p;
+                    p.setOversamplingFactor (factor);
+                    p.prepareToPlay (rate, juce::jmin (block, 4096));
+
+                    juce::AudioBuffer<float> b (2, block);
+                    for (long pos = 0; pos < juce::jmax (4096, 2 * block); pos += block)
+                    {
+                        fillInput (b, input, rng, pos);
+                        render (p, b);
+                        ASSERT_TRUE (testutil::allFiniteAndNormal (b) && b.getMagnitude (0, block) < testutil::saneLevelFor (input))
+                            << rate << " Hz x" << factor << ", block " << block << ", input " << (int) input << ", sample " << pos;
+                    }
+                }
 }
 
 TEST (ProcessorSweep, HighestRatesAtTheHighestFactor)

@@ -3,6 +3,7 @@
 #include "processor/Mv500AudioProcessor.h"
 
 #include <cmath>
+#include <random>
 
 // Small helpers for driving the processor directly, as a host would.
 namespace testutil
@@ -26,10 +27,48 @@ inline bool allFiniteAndNormal (const juce::AudioBuffer<float>& b)
     return true;
 }
 
+// Test inputs: silence, full-scale noise, DC, an impulse every 997 samples and a
+// sine far above full scale.
+enum class Input { silence, noise, dc, impulses, hot };
+
+inline void fillInput (juce::AudioBuffer<float>& b, Input kind, std::mt19937& rng, long pos)
+{
+    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            float v = 0.0f;
+            switch (kind)
+            {
+                case Input::silence: v = 0.0f; break;
+                case Input::noise: v = d (rng); break;
+                case Input::dc: v = 1.0f; break;
+                case Input::impulses: v = ((pos + i) % 997) == 0 ? 1.0f : 0.0f; break;
+                case Input::hot: v = 10.0f * std::sin (0.02f * (float) (pos + i)); break;
+            }
+            b.setSample (c, i, v);
+        }
+}
+
+// The loudest a block may be: the equaliser's largest boost with both levels up,
+// and more for the input far above full scale.
+inline float saneLevelFor (Input kind) { return kind == Input::hot ? 400.0f : 40.0f; }
+
 inline void render (juce::AudioProcessor& p, juce::AudioBuffer<float>& b)
 {
     juce::MidiBuffer midi;
     p.processBlock (b, midi);
+}
+
+// Every parameter but In at a random value, Analog mostly on, any calibration.
+inline void randomSettings (Mv500AudioProcessor& p, std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> d (0.0f, 1.0f);
+    for (int i = 0; i < kNumParameters; ++i)
+        if (i != kIn)
+            p.getParameters()[i]->setValueNotifyingHost (d (rng));
+    p.setAnalog (rng() % 4 != 0);
+    p.setCalibrationDb (16.0 + (double) (rng() % 9));
 }
 
 inline void setParam (juce::AudioProcessor& p, int index, float value)
