@@ -1,5 +1,7 @@
 #include "Mv500AudioProcessor.h"
 
+#include "FactoryPresets.h"
+#include "StateBlock.h"
 #include "VectorOps.h"
 
 #include <typeinfo>
@@ -189,8 +191,11 @@ void Mv500AudioProcessor::setOversamplingFactor (int factor)
 }
 
 //==============================================================================
+static_assert (FactoryPresets::count == Mv500AudioProcessor::numPresets);
+
 void Mv500AudioProcessor::fillPresets()
 {
+    FactoryPresets::fill (presetNames, presets);
 }
 
 void Mv500AudioProcessor::setCurrentProgram (int index)
@@ -198,6 +203,7 @@ void Mv500AudioProcessor::setCurrentProgram (int index)
     index = juce::jlimit (0, numPresets - 1, index);
     currentProgram.store (index);
 
+    // A host that restores a state and then re-selects its program must not undo the state.
     if (stateRestored.load() && millisecondCounter() - lastStateRestoreTime.load() < 500)
         return;
 
@@ -210,12 +216,73 @@ const juce::String Mv500AudioProcessor::getProgramName (int index)
     return juce::isPositiveAndBelow (index, numPresets) ? presetNames[index] : juce::String();
 }
 
-void Mv500AudioProcessor::getStateInformation (juce::MemoryBlock&)
+//==============================================================================
+namespace StateKeys
 {
+const char* const tag = "MV500SETTINGS";
+const char* const version = "Version";
+const char* const versionText = "1.1.0";
+} // namespace StateKeys
+
+void Mv500AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml (StateKeys::tag);
+    xml.setAttribute (StateKeys::version, StateKeys::versionText);
+
+    const auto& params = getParameters();
+    for (int i = 0; i < params.size(); ++i)
+        xml.setAttribute (getParameterIDForIndex (i), StateBlock::formatNumber ((double) params[i]->getValue()));
+
+    const auto& set = currentSet();
+    const auto factor = set.Calibration.load();
+    const auto calibrationDb = factor > 0.0 ? std::floor (juce::jmax (calibrationDbForFactor (factor), -100.0) + 0.5) : -100.0;
+    xml.setAttribute (SettingsKeys::calibration, StateBlock::formatNumber (calibrationDb));
+    xml.setAttribute (SettingsKeys::oversampling, oversamplingFactor.load());
+    xml.setAttribute (SettingsKeys::analog, set.Analog.load() ? 1 : 0);
+    xml.setAttribute (SettingsKeys::uiZoom, StateBlock::formatNumber ((double) uiZoom.load()));
+
+    StateBlock::write (xml, destData);
 }
 
-void Mv500AudioProcessor::setStateInformation (const void*, int)
+// Restores into whichever set is current; the other set, the set index and the
+// current program are not part of the state. Calibration, oversampling and zoom
+// pass the same checks as the user settings: values this plug-in never writes
+// could otherwise silence the Analog-mode chain, make the oversampler's buffers
+// unallocatable or break the editor.
+void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (auto xml = StateBlock::read (data, sizeInBytes);
+        xml != nullptr && xml->getTagName().equalsIgnoreCase (StateKeys::tag))
+    {
+        const auto& params = getParameters();
+        for (int i = 0; i < params.size(); ++i)
+        {
+            const double v = xml->getDoubleAttribute (getParameterIDForIndex (i), (double) params[i]->getDefaultValue());
+            // Clamped before narrowing: the parameters take 0..1 anyway.
+            params[i]->setValue ((float) juce::jlimit (0.0, 1.0, v));
+        }
+
+        auto* settings = appProperties.getUserSettings();
+        auto& set = currentSet();
+
+        const auto calibrationDb = xml->hasAttribute (SettingsKeys::calibration)
+                                       ? SettingsValues::validCalibrationDb (xml->getDoubleAttribute (SettingsKeys::calibration))
+                                       : SettingsValues::readCalibrationDb (*settings);
+        set.Calibration.store (calibrationFactorForDb (calibrationDb));
+
+        set.Analog.store (xml->hasAttribute (SettingsKeys::analog) ? xml->getBoolAttribute (SettingsKeys::analog)
+                                                                   : SettingsValues::readAnalog (*settings));
+        requestModelUpdate();
+
+        setOversamplingFactor (xml->hasAttribute (SettingsKeys::oversampling)
+                                   ? SettingsValues::validOversampling (xml->getIntAttribute (SettingsKeys::oversampling))
+                                   : SettingsValues::readOversampling (*settings));
+
+        uiZoom.store (xml->hasAttribute (SettingsKeys::uiZoom)
+                          ? SettingsValues::validUiZoom (xml->getDoubleAttribute (SettingsKeys::uiZoom))
+                          : SettingsValues::readUiZoom (*settings));
+    }
+
     lastStateRestoreTime.store (millisecondCounter());
     stateRestored.store (true);
 }

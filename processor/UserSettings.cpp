@@ -93,7 +93,7 @@ bool SettingsValues::readAnalog (const juce::PropertySet& s)
 
 float SettingsValues::readUiZoom (const juce::PropertySet& s)
 {
-    return validUiZoom ((float) s.getDoubleValue (SettingsKeys::uiZoom, 1.0));
+    return validUiZoom (s.getDoubleValue (SettingsKeys::uiZoom, 1.0));
 }
 
 SettingsValues SettingsValues::read (const juce::PropertySet& s)

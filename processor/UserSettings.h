@@ -51,9 +51,10 @@ struct SettingsValues
 
     static double validCalibrationDb (double dB) noexcept { return dB >= 16.0 && dB <= 24.0 ? dB : 18.0; }
     static int validOversampling (int factor) noexcept { return factor >= 1 && factor <= 16 ? factor : 2; }
-    static float validUiZoom (float zoom) noexcept
+    // Clamped before narrowing, so no double is out of float's range.
+    static float validUiZoom (double zoom) noexcept
     {
         if (std::isnan (zoom)) return 1.0f;
-        return zoom < 0.7f ? 0.7f : (zoom > 1.0f ? 1.0f : zoom);
+        return (float) (zoom < 0.7 ? 0.7 : (zoom > 1.0 ? 1.0 : zoom));
     }
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit, processor and host-level tests, then the
-# concurrency tests under ThreadSanitizer and the unit tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# concurrency tests under ThreadSanitizer, the unit tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and a bounded run of the state fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,5 +25,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX230_SANI
 cmake --build build-asan --parallel "$jobs" --target qx230_tests
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" xvfb-run -a \
     build-asan/tests/qx230_tests_artefacts/RelWithDebInfo/qx230_tests --gtest_filter='-Soak.*'
+
+echo "== State fuzzer (AddressSanitizer and UndefinedBehaviorSanitizer, 60 s)"
+FUZZ_SECONDS=60 tests/fuzz/run-state-fuzzer.sh
 
 echo "== All tests passed"

@@ -13,23 +13,10 @@ TEST (Concurrency, RenderingWhileOtherThreadsChangeEverything)
     Mv500AudioProcessor proc;
     proc.prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> stop { false };
-    std::atomic<bool> nonFinite { false };
-
-    std::thread audio ([&]
+    // Host automation in VST3 and LV2 arrives on the audio thread itself.
+    testutil::RenderingThread audio (proc, 256, [&] (long block)
     {
-        juce::AudioBuffer<float> buffer (2, 256);
-        long pos = 0;
-        while (! stop.load())
-        {
-            testutil::fillSine (buffer, 997.0, 48000.0, 0.5f, pos);
-            pos += 256;
-            // Host automation in VST3 and LV2 arrives on the audio thread itself.
-            proc.getParameters()[(int) (pos / 256) % kNumParameters]->setValue ((float) ((pos / 256) % 7) / 6.0f);
-            testutil::render (proc, buffer);
-            if (! testutil::allFiniteAndNormal (buffer))
-                nonFinite = true;
-        }
+        proc.getParameters()[(int) (block % kNumParameters)]->setValue ((float) (block % 7) / 6.0f);
     });
 
     auto worker = [&] (int seed, auto&& action)
@@ -66,22 +53,29 @@ TEST (Concurrency, RenderingWhileOtherThreadsChangeEverything)
     }));
     others.push_back (worker (4, [&] (std::mt19937& rng)
     {
-        switch (rng() % 5)
+        switch (rng() % 7)
         {
             case 0: proc.selectSet ((int) (rng() % 2)); break;
             case 1: proc.copyCurrentSetToOther(); break;
             case 2: proc.setCalibrationDb (16.0 + (double) (rng() % 9)); break;
             case 3: proc.setAnalog (rng() % 2 == 0); break;
+            case 4: proc.setCurrentProgram ((int) (rng() % 15)); break;
+            case 5:
+            {
+                juce::MemoryBlock state;
+                proc.getStateInformation (state);
+                proc.setStateInformation (state.getData(), (int) state.getSize());
+                break;
+            }
             default: proc.setOversamplingFactor (1 << (rng() % 5)); break;
         }
     }));
 
     for (auto& t : others)
         t.join();
-    stop = true;
-    audio.join();
+    audio.stop();
 
-    EXPECT_FALSE (nonFinite.load());
+    EXPECT_FALSE (audio.sawNonFinite());
 }
 
 // Parameter fuzzing: host automation of random parameters every 32 samples on the

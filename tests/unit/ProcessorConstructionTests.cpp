@@ -1,38 +1,9 @@
+#include "SettingsFileFixture.h"
 #include "processor/Mv500AudioProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace
-{
-// Writes the user's settings file in the test process's own home and removes it after.
-class SettingsFile : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        UserSettings::userFile().getParentDirectory().deleteRecursively();
-        UserSettings::commonFile().getParentDirectory().deleteRecursively();
-    }
-
-    static void write (const juce::String& xml, const juce::File& f = UserSettings::userFile())
-    {
-        f.getParentDirectory().createDirectory();
-        ASSERT_TRUE (f.replaceWithText (xml));
-    }
-
-    static juce::String properties (std::initializer_list<std::pair<const char*, const char*>> keys)
-    {
-        juce::String xml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n");
-        for (const auto& [key, value] : keys)
-            xml << "  <VALUE name=\"" << key << "\" val=\"" << value << "\"/>\n";
-        return xml + "</PROPERTIES>\n";
-    }
-
-    static void writeKey (const char* key, const juce::String& value) { write (properties ({ { key, value.toRawUTF8() } })); }
-};
-} // namespace
 
 TEST_F (SettingsFile, WithoutAnyFileTheDefaultsApply)
 {

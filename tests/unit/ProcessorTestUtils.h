@@ -2,8 +2,11 @@
 
 #include "processor/Mv500AudioProcessor.h"
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <thread>
 
 // Small helpers for driving the processor directly, as a host would.
 namespace testutil
@@ -75,4 +78,45 @@ inline void setParam (juce::AudioProcessor& p, int index, float value)
 {
     p.getParameters()[index]->setValueNotifyingHost (value);
 }
+// A host's audio thread: renders a sine through the processor block after block
+// until stopped, noting any non-finite or subnormal sample.
+class RenderingThread
+{
+public:
+    // beforeEachBlock runs on the rendering thread with the block's number.
+    RenderingThread (juce::AudioProcessor& p, int blockSize, std::function<void (long)> beforeEachBlock = {})
+        : thread ([this, &p, blockSize, hook = std::move (beforeEachBlock)]
+          {
+              juce::AudioBuffer<float> buffer (2, blockSize);
+              for (long block = 0; ! stopping.load(); ++block)
+              {
+                  fillSine (buffer, 997.0, 48000.0, 0.5f, block * blockSize);
+                  if (hook)
+                      hook (block);
+                  render (p, buffer);
+                  ++blocks;
+                  if (! allFiniteAndNormal (buffer))
+                      nonFinite = true;
+              }
+          })
+    {
+    }
+
+    ~RenderingThread() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocksRendered() const noexcept { return blocks.load(); }
+    bool sawNonFinite() const noexcept { return nonFinite.load(); }
+
+private:
+    std::atomic<bool> stopping { false }, nonFinite { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
 } // namespace testutil
