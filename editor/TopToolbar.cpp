@@ -107,15 +107,7 @@ TopToolbar::~TopToolbar()
 
 void TopToolbar::visibilityChanged()
 {
-    if (isVisible())
-    {
-        refreshFromProcessor();
-        startTimer (refreshTimer, 50);
-    }
-    else
-    {
-        stopTimer (refreshTimer);
-    }
+    pollWhileVisible (*this, refreshTimer, 50);
 }
 
 void TopToolbar::paint (juce::Graphics& g)
