@@ -368,15 +368,7 @@ void MV500UI::timerCallback (int timerId)
 
 void MV500UI::visibilityChanged()
 {
-    if (isVisible())
-    {
-        refreshFromProcessor();
-        startTimer (refreshTimerId, 80);
-    }
-    else
-    {
-        stopTimer (refreshTimerId);
-    }
+    pollWhileVisible (*this, refreshTimerId, 80);
 }
 
 void MV500UI::paint (juce::Graphics& g)

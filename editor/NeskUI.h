@@ -158,6 +158,22 @@ protected:
         }
     }
 
+    // A panel polls the processor only while it is shown, and shows the current
+    // values as soon as it appears.
+    template <typename Panel>
+    static void pollWhileVisible (Panel& panel, int timerId, int intervalMs)
+    {
+        if (panel.isVisible())
+        {
+            panel.refreshFromProcessor();
+            panel.startTimer (timerId, intervalMs);
+        }
+        else
+        {
+            panel.stopTimer (timerId);
+        }
+    }
+
     Processor* processor = nullptr;
 
 private:

@@ -1,8 +1,8 @@
 #include "plugin/EditorFactory.h"
-#include "processor/Mv500AudioProcessor.h"
+#include "editor/MV500Editor.h"
 
 void installEditorFactory()
 {
     Mv500AudioProcessor::setEditorFactory ([] (Mv500AudioProcessor& p) -> juce::AudioProcessorEditor*
-                                           { return new juce::GenericAudioProcessorEditor (p); });
+                                           { return new MV500Editor (p); });
 }

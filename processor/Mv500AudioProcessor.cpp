@@ -1,6 +1,7 @@
 #include "Mv500AudioProcessor.h"
 
 #include "FactoryPresets.h"
+#include "ProductInfo.h"
 #include "StateBlock.h"
 #include "VectorOps.h"
 
@@ -102,7 +103,7 @@ Mv500AudioProcessor::~Mv500AudioProcessor() = default;
 
 const juce::String Mv500AudioProcessor::getName() const
 {
-    return "Corvane QX-230";
+    return cProductName;
 }
 
 bool Mv500AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -221,7 +222,7 @@ namespace StateKeys
 {
 const char* const tag = "MV500SETTINGS";
 const char* const version = "Version";
-const char* const versionText = "1.1.0";
+const char* const versionText = cProductVersion;
 } // namespace StateKeys
 
 void Mv500AudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -1,11 +1,13 @@
 #include "UserSettings.h"
 
+#include "ProductInfo.h"
+
 UserSettings::UserSettings() = default;
 
 juce::PropertiesFile::Options UserSettings::options()
 {
     juce::PropertiesFile::Options o;
-    o.applicationName = "Corvane QX-230";
+    o.applicationName = cProductName;
     o.filenameSuffix = "settings";
     o.folderName = "Corvane Plugins";
     o.osxLibrarySubFolder = "Application Support";
@@ -69,6 +71,11 @@ juce::PropertiesFile* UserSettings::getCommonSettings()
 {
     getUserSettings();
     return commonProps.get();
+}
+
+bool UserSettings::saveIfNeeded()
+{
+    return (userProps == nullptr || userProps->saveIfNeeded()) && (commonProps == nullptr || commonProps->saveIfNeeded());
 }
 
 double SettingsValues::readCalibrationDb (const juce::PropertySet& s)

@@ -19,6 +19,9 @@ public:
     juce::PropertiesFile* getUserSettings();
     juce::PropertiesFile* getCommonSettings();
 
+    // Writes whichever file has unsaved changes now (creating its folder); false when one could not be written.
+    bool saveIfNeeded();
+
 private:
     std::unique_ptr<juce::PropertiesFile> commonProps, userProps;
 };
