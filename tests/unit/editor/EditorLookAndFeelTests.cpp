@@ -85,6 +85,20 @@ TEST (EditorLookAndFeel, ItemTextIsWhiteWhenHighlightedAndBlackOtherwise)
     }
 }
 
+TEST (EditorLookAndFeel, ItemFontShrinksOnlyInLowRows)
+{
+    OwnedLNF lnf;
+    auto inkHeight = [&lnf] (int rowHeight)
+    {
+        return paintedBounds (drawItem (lnf, { 0, 0, 200, rowHeight }, false, true, false, false, false, "MMMM")).getHeight();
+    };
+
+    // 26 px rows keep the 17 px font; 13 px rows draw at 13 / 1.3 = 10 px.
+    const int tall = inkHeight (40);
+    EXPECT_NEAR (inkHeight (26), tall, 1);
+    EXPECT_NEAR ((double) inkHeight (13) / (double) tall, 10.0 / 17.0, 0.12) << tall;
+}
+
 TEST (EditorLookAndFeel, SeparatorIsADarkAndALightRowAcrossTheNarrowedArea)
 {
     OwnedLNF lnf;
