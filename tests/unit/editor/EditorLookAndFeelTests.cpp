@@ -128,6 +128,10 @@ TEST (EditorLookAndFeel, TickAndArrowAreDrawnInTheirPlacesAndFadedWhenInactive)
 
     // The submenu arrow sits at the right end of the row.
     EXPECT_GT (paintedBounds (inactive).getRight(), 185);
+
+    // An inactive item still gets the full highlight bar.
+    const auto inactiveHighlighted = drawItem (lnf, area, false, false, true, false);
+    EXPECT_TRUE (coloursNear (inactiveHighlighted.getPixelAt (100, 1), juce::Colour (0xFF8E969D), 3));
 }
 
 TEST (EditorLookAndFeel, MenuBackgroundIsALightPanelWithTransparentCorners)
