@@ -7,13 +7,12 @@
 
 SornBar::SornBar()
 {
-    const auto logo = QX230_PICTURE (bar_logo_png);
-    logoButton = ImageButtons::make (logo, logo, QX230_PICTURE (bar_logo_down_png));
+    // No mouse-over picture of their own: the framework shows the normal one.
+    logoButton = ImageButtons::make (QX230_PICTURE (bar_logo_png), {}, QX230_PICTURE (bar_logo_down_png));
     logoButton->addListener (this);
     addAndMakeVisible (*logoButton);
 
-    const auto menu = QX230_PICTURE (bar_menu_png);
-    menuButton = ImageButtons::make (menu, menu, QX230_PICTURE (bar_menu_down_png));
+    menuButton = ImageButtons::make (QX230_PICTURE (bar_menu_png), {}, QX230_PICTURE (bar_menu_down_png));
     menuButton->addListener (this);
     addAndMakeVisible (*menuButton);
 

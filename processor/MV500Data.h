@@ -12,6 +12,13 @@ inline double calibrationFactorForDb (double dB) noexcept
     return dB <= -100.0 ? 0.0 : 1.1523716865 * std::pow (10.0, dB / 20.0);
 }
 
+// The saved-state reader's form (X x 0.05): for some whole dB it lands one bit away
+// from the division above, and stored sessions restore to exactly these factors.
+inline double calibrationFactorForStateDb (double dB) noexcept
+{
+    return dB <= -100.0 ? 0.0 : 1.1523716865 * std::pow (10.0, dB * 0.05);
+}
+
 inline double calibrationDbForFactor (double factor) noexcept
 {
     return 20.0 * std::log10 (factor / 1.1523716865);

@@ -269,15 +269,15 @@ void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes
         const auto calibrationDb = xml->hasAttribute (SettingsKeys::calibration)
                                        ? SettingsValues::validCalibrationDb (xml->getDoubleAttribute (SettingsKeys::calibration))
                                        : SettingsValues::readCalibrationDb (*settings);
-        set.Calibration.store (calibrationFactorForDb (calibrationDb));
-
-        set.Analog.store (xml->hasAttribute (SettingsKeys::analog) ? xml->getBoolAttribute (SettingsKeys::analog)
-                                                                   : SettingsValues::readAnalog (*settings));
-        requestModelUpdate();
+        set.Calibration.store (calibrationFactorForStateDb (calibrationDb));
 
         setOversamplingFactor (xml->hasAttribute (SettingsKeys::oversampling)
                                    ? SettingsValues::validOversampling (xml->getIntAttribute (SettingsKeys::oversampling))
                                    : SettingsValues::readOversampling (*settings));
+
+        set.Analog.store (xml->hasAttribute (SettingsKeys::analog) ? xml->getBoolAttribute (SettingsKeys::analog)
+                                                                   : SettingsValues::readAnalog (*settings));
+        requestModelUpdate();
 
         uiZoom.store (xml->hasAttribute (SettingsKeys::uiZoom)
                           ? SettingsValues::validUiZoom (xml->getDoubleAttribute (SettingsKeys::uiZoom))

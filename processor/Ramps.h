@@ -120,9 +120,12 @@ struct GainRamp
     }
 };
 
-// 100 ms worth of steps at the given rate, truncated.
+// 100 ms worth of steps at the given rate, truncated; a count beyond 32 bits
+// (a rate no host uses) is held at the largest one.
 inline uint32_t rampLengthForRate (double sampleRate) noexcept
 {
     const auto steps = sampleRate * 0.1;
-    return steps >= 1.0 ? (uint32_t) steps : 0u;
+    if (! (steps >= 1.0))
+        return 0u;
+    return steps < 4294967295.0 ? (uint32_t) steps : 0xffffffffu;
 }

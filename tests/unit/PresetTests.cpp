@@ -79,6 +79,16 @@ TEST (FactoryPresets, EachProgramHasItsNameAndValues)
         SCOPED_TRACE (programs[i].name);
         EXPECT_EQ (p.getProgramName (i), juce::String (programs[i].name));
 
+        // From every parameter at either end, so that a field no program changes
+        // (the atten slopes, the high cut frequency) is moved away first too.
+        for (const float away : { 0.0f, 1.0f })
+        {
+            for (int k = 0; k < kNumParameters; ++k)
+                p.getParameters()[k]->setValue (away);
+            p.setCurrentProgram (i);
+            EXPECT_EQ (currentValuesAsText (p), juce::String (programs[i].values)) << "from all parameters at " << away;
+        }
+
         disturb (p);
         p.setCurrentProgram (i);
         EXPECT_EQ (p.getCurrentProgram(), i);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 TEST (LinearRamp, SnapsWhenWithinAMicroOfCurrent)
@@ -98,6 +99,11 @@ TEST (RampLength, HundredMillisecondsAtTheRampsRate)
     EXPECT_EQ (rampLengthForRate (44100.0 * 16), 70560u);
     EXPECT_EQ (rampLengthForRate (192000.0 * 16), 307200u);
     EXPECT_EQ (rampLengthForRate (44100.0), 4410u);
+
+    // Rates no host uses still give a defined count.
+    EXPECT_EQ (rampLengthForRate (1e12), 0xffffffffu);
+    EXPECT_EQ (rampLengthForRate (std::numeric_limits<double>::infinity()), 0xffffffffu);
+    EXPECT_EQ (rampLengthForRate (std::numeric_limits<double>::quiet_NaN()), 0u);
 }
 
 TEST (MV500Data, NewSetHasTheDocumentedDefaults)

@@ -151,9 +151,12 @@ TEST_F (SettingsFile, StateRestoreFallsBackToDefaultsAndUserSettings)
     EXPECT_FALSE (p.currentSet().Analog.load());
     EXPECT_FLOAT_EQ (p.uiZoom.load(), 0.85f);
 
-    // Saved calibrations restore as their whole dB.
+    // Saved calibrations restore as their whole dB, to the factor of X x 0.05
+    // (17 dB lands one bit above the factor of X / 20).
     restoreText (p, "<MV500SETTINGS Calibration=\"18\"/>");
     EXPECT_EQ (p.currentSet().Calibration.load(), 9.153613674837882);
+    restoreText (p, "<MV500SETTINGS Calibration=\"17\"/>");
+    EXPECT_EQ (p.currentSet().Calibration.load(), 8.158166775013145);
 }
 
 TEST (StateRestore, AttributeTextsAreReadAsDocumented)

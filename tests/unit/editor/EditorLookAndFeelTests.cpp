@@ -85,6 +85,20 @@ TEST (EditorLookAndFeel, ItemTextIsWhiteWhenHighlightedAndBlackOtherwise)
     }
 }
 
+TEST (EditorLookAndFeel, ItemFontShrinksOnlyInLowRows)
+{
+    OwnedLNF lnf;
+    auto inkHeight = [&lnf] (int rowHeight)
+    {
+        return paintedBounds (drawItem (lnf, { 0, 0, 200, rowHeight }, false, true, false, false, false, "MMMM")).getHeight();
+    };
+
+    // 26 px rows keep the 17 px font; 13 px rows draw at 13 / 1.3 = 10 px.
+    const int tall = inkHeight (40);
+    EXPECT_NEAR (inkHeight (26), tall, 1);
+    EXPECT_NEAR ((double) inkHeight (13) / (double) tall, 10.0 / 17.0, 0.12) << tall;
+}
+
 TEST (EditorLookAndFeel, SeparatorIsADarkAndALightRowAcrossTheNarrowedArea)
 {
     OwnedLNF lnf;
@@ -114,6 +128,10 @@ TEST (EditorLookAndFeel, TickAndArrowAreDrawnInTheirPlacesAndFadedWhenInactive)
 
     // The submenu arrow sits at the right end of the row.
     EXPECT_GT (paintedBounds (inactive).getRight(), 185);
+
+    // An inactive item still gets the full highlight bar.
+    const auto inactiveHighlighted = drawItem (lnf, area, false, false, true, false);
+    EXPECT_TRUE (coloursNear (inactiveHighlighted.getPixelAt (100, 1), juce::Colour (0xFF8E969D), 3));
 }
 
 TEST (EditorLookAndFeel, MenuBackgroundIsALightPanelWithTransparentCorners)

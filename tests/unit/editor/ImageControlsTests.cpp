@@ -156,4 +156,14 @@ TEST (ImageControls, ContinuousAndSteppedWheelUseTheFrameworkWithCtrlFiner)
     EXPECT_GT (plain, 0.0);
     EXPECT_NEAR (ctrl, plain * 0.1, 1e-9);
     EXPECT_NEAR (ctrlShift, plain, 1e-9);
+
+    // A stepped knob under a notched wheel: the framework's step, nothing collected.
+    Knob stepped;
+    stepped.setRange (0.0, 1.0, 1.0 / 40.0);
+    stepped.setMouseDragSensitivity (105);
+    stepped.setValue (0.5, juce::dontSendNotification);
+    stepped.mouseWheelMove (edittest::mouseEvent (stepped, { 10.0f, 10.0f }, {}, {}, 1000), edittest::wheel (0.1f, false));
+    EXPECT_GT (stepped.getValue(), 0.5);
+    EXPECT_EQ (stepped.getWheelAccumulator(), 0.0f);
+    EXPECT_FALSE (stepped.isTimerRunning());
 }

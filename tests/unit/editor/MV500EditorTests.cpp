@@ -4,6 +4,8 @@
 #include "plugin/EditorFactory.h"
 #include "unit/ProcessorTestUtils.h"
 
+#include <limits>
+
 namespace
 {
 class MV500EditorTest : public ::testing::Test
@@ -45,6 +47,11 @@ TEST_F (MV500EditorTest, SizeFollowsTheZoomWithinEightyPercentOfTheMonitor)
         EXPECT_EQ (editor->getWidth(), c.width) << c.zoom << " on " << c.monitor.toString();
         EXPECT_EQ (editor->getHeight(), c.height) << c.zoom << " on " << c.monitor.toString();
     }
+
+    // A zoom that is no number opens at full size.
+    seams.monitorArea = large;
+    for (const float broken : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        EXPECT_EQ (open (broken)->getLocalBounds(), juce::Rectangle<int> (0, 0, 1436, 651)) << broken;
 
     // No display known (the headless LV2 build step): the full size.
     seams.monitorArea.reset();
