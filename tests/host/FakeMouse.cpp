@@ -1,5 +1,9 @@
 #include "FakeMouse.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -19,6 +23,8 @@ FakeMouse::FakeMouse()
         d = nullptr;
     }
     display = d;
+    if (d != nullptr)
+        lockPath = "/tmp/qx230-pointer-" + juce::File::createLegalFileName (DisplayString (d));
 }
 
 FakeMouse::~FakeMouse()
@@ -45,12 +51,16 @@ void FakeMouse::release()
     XFlush (asDisplay (display));
 }
 
-void FakeMouse::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+void FakeMouse::drag (juce::Point<int> from, juce::Point<int> to, const std::function<void()>& betweenSteps, int steps)
 {
     moveTo (from);
     press();
     for (int i = 1; i <= steps; ++i)
+    {
+        betweenSteps();
         moveTo (from + (to - from) * i / steps);
+    }
+    betweenSteps();
     release();
 }
 
@@ -63,4 +73,20 @@ uint32_t FakeMouse::pixelAt (juce::Point<int> p) const
     const auto pixel = (uint32_t) XGetPixel (image, 0, 0);
     XDestroyImage (image);
     return pixel;
+}
+
+FakeMouse::Turn::Turn (const FakeMouse& mouse)
+    : lockFile (open (mouse.lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+{
+    if (lockFile >= 0)
+        flock (lockFile, LOCK_EX);
+}
+
+FakeMouse::Turn::~Turn()
+{
+    if (lockFile >= 0)
+    {
+        flock (lockFile, LOCK_UN);
+        close (lockFile);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 // Mouse input made by the X server's test extension, as from a real mouse: it goes
 // to whichever window lies under the pointer, so it reaches a plug-in's own view
 // inside the host's window. Kept apart because the X headers' macros clash with JUCE's.
@@ -12,6 +14,17 @@ public:
     ~FakeMouse();
 
     bool isAvailable() const noexcept { return display != nullptr; }
+
+    // The pointer is one per display: test programs running at once take turns with it.
+    class Turn
+    {
+    public:
+        explicit Turn (const FakeMouse& mouse);
+        ~Turn();
+
+    private:
+        int lockFile;
+    };
 
     // The colour shown at this point of the screen, as the server stores it.
     uint32_t pixelAt (juce::Point<int> screenPosition) const;
@@ -27,9 +40,11 @@ public:
         release();
     }
 
-    // Presses at one point, moves to the other in small steps and lets go.
-    void drag (juce::Point<int> from, juce::Point<int> to, int steps = 10);
+    // Presses at one point, moves to the other in small steps and lets go; between
+    // steps, as a hand takes its time, runs the given function.
+    void drag (juce::Point<int> from, juce::Point<int> to, const std::function<void()>& betweenSteps, int steps = 10);
 
 private:
     void* display = nullptr;
+    juce::String lockPath;
 };
