@@ -1,9 +1,5 @@
 #include "FakeMouse.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -23,8 +19,6 @@ FakeMouse::FakeMouse()
         d = nullptr;
     }
     display = d;
-    if (d != nullptr)
-        lockPath = "/tmp/qx230-pointer-" + juce::File::createLegalFileName (DisplayString (d));
 }
 
 FakeMouse::~FakeMouse()
@@ -73,20 +67,4 @@ uint32_t FakeMouse::pixelAt (juce::Point<int> p) const
     const auto pixel = (uint32_t) XGetPixel (image, 0, 0);
     XDestroyImage (image);
     return pixel;
-}
-
-FakeMouse::Turn::Turn (const FakeMouse& mouse)
-    : lockFile (open (mouse.lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
-{
-    if (lockFile >= 0)
-        flock (lockFile, LOCK_EX);
-}
-
-FakeMouse::Turn::~Turn()
-{
-    if (lockFile >= 0)
-    {
-        flock (lockFile, LOCK_UN);
-        close (lockFile);
-    }
 }

@@ -6,7 +6,8 @@
 
 // Mouse input made by the X server's test extension, as from a real mouse: it goes
 // to whichever window lies under the pointer, so it reaches a plug-in's own view
-// inside the host's window. Kept apart because the X headers' macros clash with JUCE's.
+// inside the host's window. The pointer is one per display: a test that uses it needs
+// a display of its own. Kept apart because the X headers' macros clash with JUCE's.
 class FakeMouse
 {
 public:
@@ -14,17 +15,6 @@ public:
     ~FakeMouse();
 
     bool isAvailable() const noexcept { return display != nullptr; }
-
-    // The pointer is one per display: test programs running at once take turns with it.
-    class Turn
-    {
-    public:
-        explicit Turn (const FakeMouse& mouse);
-        ~Turn();
-
-    private:
-        int lockFile;
-    };
 
     // The colour shown at this point of the screen, as the server stores it.
     uint32_t pixelAt (juce::Point<int> screenPosition) const;
@@ -46,5 +36,4 @@ public:
 
 private:
     void* display = nullptr;
-    juce::String lockPath;
 };

@@ -40,16 +40,6 @@ void drainMessages()
     }
 }
 
-// Where each format's window opens: the two tests may run at once on one display, so
-// VST3 takes the top of the screen and LV2 the bottom.
-juce::Point<int> windowPosition (HostedPlugin::Format format, int windowHeight)
-{
-    if (format == HostedPlugin::Format::vst3)
-        return {};
-    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-    return { 0, juce::jmax (0, screen.getBottom() - windowHeight) };
-}
-
 // How long a view is left to settle before it closes. JUCE 7.0.5's host embeds a view
 // in a window that queues a message to itself when the view's window is configured,
 // and runs it even after the window is gone. A VST3 view is configured on this thread,
@@ -58,12 +48,11 @@ juce::Point<int> windowPosition (HostedPlugin::Format format, int windowHeight)
 struct Settle
 {
     int openMs, hiddenMs;
-    HostedPlugin::Format format;
 };
 
 Settle settleFor (HostedPlugin::Format format)
 {
-    return format == HostedPlugin::Format::vst3 ? Settle { 2, 0, format } : Settle { 40, 40, format };
+    return format == HostedPlugin::Format::vst3 ? Settle { 2, 0 } : Settle { 40, 40 };
 }
 
 // Opens the plug-in's view in a window on the desktop, as a host shows it, lets the
@@ -75,7 +64,6 @@ juce::Rectangle<int> openAndCloseEditor (juce::AudioPluginInstance& plugin, Sett
     if (editor == nullptr)
         return {};
 
-    editor->setTopLeftPosition (windowPosition (settle.format, editor->getHeight()));
     editor->addToDesktop (0);
     editor->setVisible (true);
     HostedPlugin::pumpMessages (settle.openMs);
@@ -95,6 +83,7 @@ juce::Rectangle<int> openAndCloseEditor (juce::AudioPluginInstance& plugin, Sett
     drainMessages();
     return bounds;
 }
+
 // A point of the front panel on the screen, as fractions of the panel, which fills
 // the window between the 24-pixel toolbar and bottom bar.
 juce::Point<int> onPanel (const juce::AudioProcessorEditor& editor, float x, float y)
@@ -127,17 +116,16 @@ public:
     // One use of an open editor; false when the host did not see the change.
     testing::AssertionResult use (const juce::AudioProcessorEditor& editor)
     {
-        const FakeMouse::Turn turn (mouse);
         const int step = 1 + uses++ % 4;
-        if (! act ([&] { mouse.click (onPanel (editor, capX[step], capY)); },
-                   [&] { return std::abs (freq->getValue() - (float) step / 4.0f) < 1e-6f; }))
+        mouse.click (onPanel (editor, capX[step], capY));
+        if (! waitFor ([&] { return std::abs (freq->getValue() - (float) step / 4.0f) < 1e-6f; }))
             return testing::AssertionFailure() << "button " << step << ": value " << freq->getValue();
 
         const float before = gain->getValue();
         const bool up = before < 0.5f;
         const auto centre = onPanel (editor, knobX, knobY);
-        if (! act ([&] { mouse.drag (centre, centre + juce::Point<int> (0, up ? -40 : 40), [] { HostedPlugin::pumpMessages (10); }); },
-                   [&] { return up ? gain->getValue() > before : gain->getValue() < before; }))
+        mouse.drag (centre, centre + juce::Point<int> (0, up ? -40 : 40), [] { HostedPlugin::pumpMessages (10); });
+        if (! waitFor ([&] { return up ? gain->getValue() > before : gain->getValue() < before; }))
             return testing::AssertionFailure() << "knob: value " << gain->getValue() << " from " << before;
 
         if (vst3 && (! waitFor ([&] { return gestureEnds.load() == gestureStarts.load(); }) || gestureStarts.load() < 2 * uses))
@@ -161,12 +149,6 @@ private:
     static constexpr float capX[] = { 0.1386f, 0.1657f, 0.1922f, 0.2201f, 0.2479f };
     static constexpr float capY = 0.2405f;
     static constexpr float knobX = 0.2389f, knobY = 0.5191f;
-
-    static bool act (const std::function<void()>& input, const std::function<bool()>& seen)
-    {
-        input();
-        return waitFor (seen);
-    }
 
     static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
     {
