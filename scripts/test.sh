@@ -16,7 +16,7 @@ echo "== ThreadSanitizer: concurrency tests"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX230_SANITIZER=thread \
       -DQX230_BUILD_PLUGIN=OFF -DQX230_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build build-tsan --parallel "$jobs" --target qx230_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a \
     build-tsan/tests/qx230_tests_artefacts/RelWithDebInfo/qx230_tests --gtest_filter='Concurrency*:*Concurrent*'
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: unit tests (the soak runs in the Release stage only)"

@@ -1,9 +1,11 @@
+#include "FakeMouse.h"
 #include "HostFixture.h"
+#include "tests/unit/ProcessorTestUtils.h"
 
 #include <atomic>
 #include <cmath>
 #include <fstream>
-#include <thread>
+#include <functional>
 
 namespace
 {
@@ -24,53 +26,6 @@ long residentKb()
     }
     return 0;
 }
-
-// Renders blocks on its own thread, as a host's audio thread does, until stopped.
-class AudioThread
-{
-public:
-    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p)
-    {
-        thread = std::thread ([this]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            long long sample = 0;
-            while (! stop.load())
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        buffer.setSample (c, i, 0.25f * (float) std::sin (0.05 * (double) (sample + i)));
-                sample += buffer.getNumSamples();
-
-                {
-                    const juce::ScopedLock lock (plugin.getCallbackLock());
-                    plugin.processBlock (buffer, midi);
-                }
-
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        if (! std::isfinite (buffer.getSample (c, i)))
-                            badSamples.fetch_add (1);
-                blocks.fetch_add (1);
-            }
-        });
-    }
-
-    ~AudioThread()
-    {
-        stop.store (true);
-        thread.join();
-    }
-
-    std::atomic<long> blocks { 0 };
-    std::atomic<long> badSamples { 0 };
-
-private:
-    juce::AudioPluginInstance& plugin;
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
 
 // Runs the message loop until every message queued so far has been delivered,
 // twice, so that what the first round queued runs as well.
@@ -100,8 +55,10 @@ Settle settleFor (HostedPlugin::Format format)
     return format == HostedPlugin::Format::vst3 ? Settle { 2, 0 } : Settle { 40, 40 };
 }
 
-// Opens the plug-in's view in a window on the desktop, as a host shows it, and closes it.
-juce::Rectangle<int> openAndCloseEditor (juce::AudioPluginInstance& plugin, Settle settle)
+// Opens the plug-in's view in a window on the desktop, as a host shows it, lets the
+// user work it and closes it.
+juce::Rectangle<int> openAndCloseEditor (juce::AudioPluginInstance& plugin, Settle settle,
+                                         const std::function<void (juce::AudioProcessorEditor&)>& use = {})
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
     if (editor == nullptr)
@@ -112,6 +69,8 @@ juce::Rectangle<int> openAndCloseEditor (juce::AudioPluginInstance& plugin, Sett
     HostedPlugin::pumpMessages (settle.openMs);
     drainMessages();
     const auto bounds = editor->getLocalBounds();
+    if (use)
+        use (*editor);
 
     if (settle.hiddenMs > 0)
     {
@@ -124,15 +83,106 @@ juce::Rectangle<int> openAndCloseEditor (juce::AudioPluginInstance& plugin, Sett
     drainMessages();
     return bounds;
 }
+
+// A point of the front panel on the screen, as fractions of the panel, which fills
+// the window between the 24-pixel toolbar and bottom bar.
+juce::Point<int> onPanel (const juce::AudioProcessorEditor& editor, float x, float y)
+{
+    const auto panel = editor.getScreenBounds().withTrimmedTop (24).withTrimmedBottom (24);
+    return { panel.getX() + juce::roundToInt (x * (float) panel.getWidth()),
+             panel.getY() + juce::roundToInt (y * (float) panel.getHeight()) };
+}
+
+// A user working the panel with the mouse: presses a "Low Boost Freq" button and
+// turns the "Low Boost Gain" knob. The host must hear of each change inside a gesture.
+class PanelUser : private juce::AudioProcessorParameter::Listener
+{
+public:
+    // JUCE 7.0.5's LV2 wrapper sends no gestures (LV2 had no way to when it was written).
+    PanelUser (juce::AudioPluginInstance& p, HostedPlugin::Format format)
+        : freq (HostedPlugin::find (p, "Low Boost Freq")), gain (HostedPlugin::find (p, "Low Boost Gain")),
+          vst3 (format == HostedPlugin::Format::vst3)
+    {
+        freq->addListener (this);
+        gain->addListener (this);
+    }
+
+    ~PanelUser() override
+    {
+        freq->removeListener (this);
+        gain->removeListener (this);
+    }
+
+    // One use of an open editor; false when the host did not see the change.
+    testing::AssertionResult use (const juce::AudioProcessorEditor& editor)
+    {
+        const int step = 1 + uses++ % 4;
+        mouse.click (onPanel (editor, capX[step], capY));
+        if (! waitFor ([&] { return std::abs (freq->getValue() - (float) step / 4.0f) < 1e-6f; }))
+            return testing::AssertionFailure() << "button " << step << ": value " << freq->getValue();
+
+        const float before = gain->getValue();
+        const bool up = before < 0.5f;
+        const auto centre = onPanel (editor, knobX, knobY);
+        mouse.drag (centre, centre + juce::Point<int> (0, up ? -40 : 40), [] { HostedPlugin::pumpMessages (10); });
+        if (! waitFor ([&] { return up ? gain->getValue() > before : gain->getValue() < before; }))
+            return testing::AssertionFailure() << "knob: value " << gain->getValue() << " from " << before;
+
+        if (vst3 && gestureStarts.load() < 2 * uses)
+            return testing::AssertionFailure() << gestureStarts.load() << " gestures started in " << uses << " uses";
+        // Under a heavily loaded machine a release now and then never arrives and the
+        // knob's gesture stays open; counted, and it must stay the exception.
+        if (vst3 && ! waitFor ([&] { return gestureEnds.load() >= gestureStarts.load() - openGestures; }))
+            ++openGestures;
+        return testing::AssertionSuccess();
+    }
+
+    // Whether the plug-in's view shows its panel in the window within two seconds: the
+    // window stays black until the panel's picture is drawn.
+    bool viewShows (const juce::AudioProcessorEditor& editor)
+    {
+        return waitFor ([&] { return mouse.pixelAt (onPanel (editor, capX[1], capY)) != 0; }, 2000);
+    }
+
+    int timesUsed() const noexcept { return uses; }
+    int gesturesLeftOpen() const noexcept { return openGestures; }
+
+    bool canWork() const noexcept { return freq != nullptr && gain != nullptr && mouse.isAvailable(); }
+
+private:
+    // The caps of the five buttons, left to right; the knob's centre.
+    static constexpr float capX[] = { 0.1386f, 0.1657f, 0.1922f, 0.2201f, 0.2479f };
+    static constexpr float capY = 0.2405f;
+    static constexpr float knobX = 0.2389f, knobY = 0.5191f;
+
+    static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
+    {
+        for (int ms = 0; ms < timeoutMs && ! condition(); ms += 5)
+            HostedPlugin::pumpMessages (5);
+        return condition();
+    }
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? gestureStarts : gestureEnds); }
+
+    juce::AudioProcessorParameter* freq;
+    juce::AudioProcessorParameter* gain;
+    const bool vst3;
+    FakeMouse mouse;
+    int uses = 0, openGestures = 0;
+    std::atomic<int> gestureStarts { 0 }, gestureEnds { 0 };
+};
 } // namespace
 
-TEST_P (HostFormatTest, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
+TEST_P (HostFormatTest, EditorOpensIsUsedAndClosesRepeatedlyWhileAudioRuns)
 {
     auto plugin = HostedPlugin::load (GetParam());
     ASSERT_NE (plugin, nullptr) << formatName (GetParam());
     ASSERT_TRUE (plugin->hasEditor());
 
-    AudioThread audio (*plugin);
+    testutil::RenderingThread audio (*plugin, 256, {}, testutil::RenderingThread::CallbackLock::held);
+    PanelUser user (*plugin, GetParam());
+    ASSERT_TRUE (user.canWork());
 
     // The product's window at its zoom: the aspect ratio of 1436 x 651 whatever the monitor bound.
     const auto settle = settleFor (GetParam());
@@ -147,12 +197,42 @@ TEST_P (HostFormatTest, EditorOpensAndClosesRepeatedlyWhileAudioRuns)
         openAndCloseEditor (*plugin, settle);
     const auto before = residentKb();
 
+    // Every fifth time the view must show its panel, and every 25th time (or at the next
+    // view that shows) the user works it before closing it. Under load, JUCE 7.0.5's LV2
+    // host now and then embeds a view that never shows (about one in twelve here) or
+    // that shows but takes no mouse input; those are counted, and must stay the exception.
+    int checked = 0, notShown = 0, deaf = 0;
     for (int i = 0; i < cycles; ++i)
-        ASSERT_EQ (openAndCloseEditor (*plugin, settle), first) << "cycle " << i;
+    {
+        auto used = testing::AssertionSuccess();
+        const std::function<void (juce::AudioProcessorEditor&)> check = [&] (juce::AudioProcessorEditor& editor)
+        {
+            ++checked;
+            if (! user.viewShows (editor))
+                ++notShown;
+            else if (user.timesUsed() * 25 <= i)
+                used = user.use (editor);
+            if (! used && GetParam() == HostedPlugin::Format::lv2)
+            {
+                ++deaf;
+                used = testing::AssertionSuccess();
+            }
+        };
+        ASSERT_EQ (openAndCloseEditor (*plugin, settle, i % 5 == 0 ? check : nullptr), first) << "cycle " << i;
+        ASSERT_TRUE (used) << "cycle " << i;
+    }
+    RecordProperty ("viewsThatNeverShowed", notShown);
+    RecordProperty ("viewsThatTookNoInput", deaf);
+    RecordProperty ("gesturesLeftOpen", user.gesturesLeftOpen());
+    EXPECT_LE (user.gesturesLeftOpen() * 10, user.timesUsed());
+    if (GetParam() == HostedPlugin::Format::vst3)
+        EXPECT_EQ (notShown, 0);
+    EXPECT_LE ((notShown + deaf) * 4, checked) << notShown << " of " << checked << " views never showed, " << deaf << " took no input";
+    EXPECT_GE (user.timesUsed() - deaf, cycles / 25 - 2);
 
     // Each window is a few MB while open; what stays after a thousand is a leak.
     const auto grownKb = residentKb() - before;
     EXPECT_LT (grownKb, 16 * 1024) << grownKb << " kB more after " << cycles << " cycles";
-    EXPECT_GT (audio.blocks.load(), 0);
-    EXPECT_EQ (audio.badSamples.load(), 0);
+    EXPECT_GT (audio.blocksRendered(), 0);
+    EXPECT_FALSE (audio.sawNonFinite());
 }

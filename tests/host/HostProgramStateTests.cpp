@@ -1,6 +1,9 @@
 #include "HostFixture.h"
+#include "tests/unit/ProcessorTestUtils.h"
 
 #include <cmath>
+#include <map>
+#include <random>
 
 namespace
 {
@@ -15,7 +18,7 @@ constexpr int blockSize = 512;
 
 // Renders half a second of a two-tone signal (long enough for every ramp to finish)
 // and returns the last block.
-juce::AudioBuffer<float> renderSettled (juce::AudioPluginInstance& plugin)
+juce::AudioBuffer<float> renderSettled (juce::AudioProcessor& plugin)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -64,13 +67,56 @@ void waitOutThePresetGuard()
 // well inside this, while a program or state change moves the output far beyond it.
 constexpr float sameAudio = 2e-3f;
 constexpr float changedAudio = 2e-2f;
+
+// What the processor itself plays at one factory program.
+juce::AudioBuffer<float> ownSettled (int program)
+{
+    Mv500AudioProcessor own;
+    own.setCurrentProgram (program);
+    own.prepareToPlay (sampleRate, blockSize);
+    return renderSettled (own);
+}
+
+juce::MemoryBlock save (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+{
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+}
+
+// One short block: an LV2 plug-in takes the host's parameter changes when it runs.
+void renderOneBlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> freshInstanceRestoredFrom (HostedPlugin::Format format, const juce::MemoryBlock& state)
+{
+    auto fresh = HostedPlugin::load (format, sampleRate, blockSize);
+    if (fresh != nullptr)
+    {
+        restore (*fresh, state);
+        HostedPlugin::pumpMessages (5);
+    }
+    return fresh;
+}
 } // namespace
 
-TEST_P (HostFormatTest, ListsTheFactoryProgramsAndAProgramChangesTheAudio)
+// Every program is listed under its name, selected through the host and heard:
+// the hosted instance plays what the processor plays at that program, and every
+// program but "Default" sounds unlike the default setting.
+TEST_P (HostFormatTest, ListsSelectsAndPlaysEveryFactoryProgram)
 {
     auto plugin = HostedPlugin::load (GetParam(), sampleRate, blockSize);
-    auto reference = HostedPlugin::load (GetParam(), sampleRate, blockSize);
-    ASSERT_TRUE (plugin != nullptr && reference != nullptr);
+    ASSERT_TRUE (plugin != nullptr);
 
     auto names = hostedProgramNames (*plugin);
     auto expected = programNames;
@@ -82,15 +128,29 @@ TEST_P (HostFormatTest, ListsTheFactoryProgramsAndAProgramChangesTheAudio)
     }
     EXPECT_EQ (names, expected);
 
-    const int metal = hostedProgramNames (*plugin).indexOf ("Metal Kick Drum");
-    ASSERT_GE (metal, 0);
+    const auto defaultOut = ownSettled (0);
+    juce::AudioBuffer<float> previous;
     waitOutThePresetGuard();
-    plugin->setCurrentProgram (metal);
-    HostedPlugin::pumpMessages();
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+    {
+        const auto name = plugin->getProgramName (i);
+        SCOPED_TRACE (name);
+        const int program = programNames.indexOf (name);
+        ASSERT_GE (program, 0);
 
-    const auto defaultOut = renderSettled (*reference);
-    const auto metalOut = renderSettled (*plugin);
-    EXPECT_GT (maxDifference (metalOut, defaultOut), changedAudio);
+        plugin->setCurrentProgram (i);
+        HostedPlugin::pumpMessages (5);
+        EXPECT_EQ (plugin->getCurrentProgram(), i);
+
+        const auto own = ownSettled (program);
+        const auto heard = renderSettled (*plugin);
+        EXPECT_LT (maxDifference (heard, own), sameAudio);
+        if (program != 0)
+            EXPECT_GT (maxDifference (own, defaultOut), changedAudio);
+        if (i > 0)
+            EXPECT_GT (maxDifference (heard, previous), changedAudio) << "after " << plugin->getProgramName (i - 1);
+        previous.makeCopyOf (heard);
+    }
 }
 
 TEST_P (HostFormatTest, StateSavedFromOneInstanceRestoresIntoAFreshOne)
@@ -126,4 +186,145 @@ TEST_P (HostFormatTest, StateSavedFromOneInstanceRestoresIntoAFreshOne)
     juce::MemoryBlock original;
     source->getStateInformation (original);
     EXPECT_EQ (again, original);
+}
+
+// Through the host's own state calls: the default state, every program and random
+// values of all 24 parameters set through the host's parameter API each restore
+// into a fresh instance that saves the very same bytes.
+TEST_P (HostFormatTest, EveryStateRestoresIntoAFreshInstanceByteForByte)
+{
+    const auto format = GetParam();
+    auto source = HostedPlugin::load (format, sampleRate, blockSize);
+    ASSERT_TRUE (source != nullptr);
+    auto roundTrips = [&] (const juce::MemoryBlock& state)
+    {
+        auto fresh = freshInstanceRestoredFrom (format, state);
+        return fresh != nullptr && save (*fresh) == state;
+    };
+
+    const auto defaultState = save (*source);
+    EXPECT_TRUE (roundTrips (defaultState));
+
+    juce::Array<juce::MemoryBlock> seen { defaultState };
+    waitOutThePresetGuard();
+    for (int i = 0; i < source->getNumPrograms(); ++i)
+    {
+        SCOPED_TRACE (source->getProgramName (i));
+        source->setCurrentProgram (i);
+        HostedPlugin::pumpMessages (5);
+        const auto state = save (*source);
+        EXPECT_TRUE (roundTrips (state));
+        seen.addIfNotAlreadyThere (state);
+    }
+    EXPECT_EQ (seen.size(), source->getNumPrograms()) << "every program but Default saves a state of its own";
+
+    // The processor's own parameters tell what each value set through the host becomes.
+    Mv500AudioProcessor own;
+    juce::Array<juce::AudioProcessorParameter*> hosted;
+    for (auto* p : own.getParameters())
+        hosted.add (HostedPlugin::find (*source, p->getName (100)));
+    ASSERT_FALSE (hosted.contains (nullptr));
+
+    std::mt19937 rng (230);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE (round);
+        for (int i = 0; i < kNumParameters; ++i)
+        {
+            const float v = value (rng);
+            hosted[i]->setValueNotifyingHost (v);
+            own.getParameters()[i]->setValue (v);
+        }
+        renderOneBlock (*source);
+        HostedPlugin::pumpMessages (1);
+        const auto state = save (*source);
+
+        auto fresh = freshInstanceRestoredFrom (format, state);
+        ASSERT_TRUE (fresh != nullptr);
+        ASSERT_EQ (save (*fresh), state);
+        // JUCE's LV2 host caches parameter values that lag behind a restore.
+        if (format == HostedPlugin::Format::vst3)
+            for (int i = 0; i < kNumParameters; ++i)
+                ASSERT_EQ (HostedPlugin::find (*fresh, hosted[i]->getName (100))->getValue(), own.getParameters()[i]->getValue())
+                    << hosted[i]->getName (100);
+    }
+}
+
+// A restored "Oversampling" reaches the host as the latency of that factor, and the
+// audio follows, in whichever direction the factor moves.
+TEST_P (HostFormatTest, RestoredOversamplingSetsTheLatency)
+{
+    std::map<int, juce::MemoryBlock> states;
+    for (int factor : { 1, 2, 4, 8, 16 })
+    {
+        ScopedOversamplingSetting setting (factor);
+        auto source = HostedPlugin::load (GetParam(), sampleRate, blockSize);
+        ASSERT_TRUE (source != nullptr);
+        states[factor] = save (*source);
+    }
+
+    auto plugin = HostedPlugin::load (GetParam(), sampleRate, blockSize); // factor 2
+    ASSERT_TRUE (plugin != nullptr);
+    for (int factor : { 1, 16, 2, 8, 4 })
+    {
+        SCOPED_TRACE (factor);
+        restore (*plugin, states[factor]);
+        HostedPlugin::pumpMessages (20);
+        EXPECT_TRUE (HostedPlugin::delaysByTheLatencyOf (*plugin, GetParam(), factor));
+    }
+}
+
+// The host restores, saves, selects programs and sets parameters on its message
+// thread while its audio thread renders under the plug-in's callback lock, as a
+// host's player does. The last restore is what the instance then saves and plays.
+TEST_P (HostFormatTest, RestoresWhileAudioRendersOnAnotherThread)
+{
+    const auto format = GetParam();
+    std::vector<juce::MemoryBlock> states;
+    std::mt19937 rng (8);
+    for (int factor : { 1, 4, 16, 2 })
+    {
+        ScopedOversamplingSetting setting (factor);
+        auto source = HostedPlugin::load (format, sampleRate, blockSize);
+        ASSERT_TRUE (source != nullptr);
+        for (auto* p : source->getParameters())
+            p->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+        renderOneBlock (*source);
+        states.push_back (save (*source));
+    }
+
+    auto plugin = HostedPlugin::load (format, sampleRate, blockSize);
+    ASSERT_TRUE (plugin != nullptr);
+    const auto& params = plugin->getParameters();
+    testutil::RenderingThread audio (*plugin, blockSize, {}, testutil::RenderingThread::CallbackLock::held);
+
+    auto forAWhile = [&] (int ms, auto&& action)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (uint32_t) ms;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            action();
+            params[(int) (rng() % (unsigned) params.size())]->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+            (void) save (*plugin);
+            HostedPlugin::pumpMessages (1);
+        }
+    };
+    forAWhile (1000, [&] { restore (*plugin, states[rng() % states.size()]); });
+    waitOutThePresetGuard();
+    forAWhile (500, [&] { plugin->setCurrentProgram ((int) (rng() % (unsigned) plugin->getNumPrograms())); });
+    restore (*plugin, states[1]);
+    HostedPlugin::pumpMessages();
+    const int blocks = audio.blocksRendered();
+    while (audio.blocksRendered() < blocks + 10)
+        HostedPlugin::pumpMessages (1);
+    audio.stop();
+
+    EXPECT_GT (audio.blocksRendered(), 100);
+    EXPECT_FALSE (audio.sawNonFinite());
+    EXPECT_EQ (save (*plugin), states[1]);
+    auto reference = freshInstanceRestoredFrom (format, states[1]);
+    ASSERT_TRUE (reference != nullptr);
+    EXPECT_LT (maxDifference (renderSettled (*plugin), renderSettled (*reference)), sameAudio);
+    EXPECT_EQ (plugin->getLatencySamples(), Mv500AudioProcessor::oversamplingLatency);
 }

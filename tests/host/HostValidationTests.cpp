@@ -2,7 +2,6 @@
 // in JUCE's own host: description, bus layouts, latency, parameter texts, and
 // processing at every common rate and block size.
 #include "HostFixture.h"
-#include "processor/UserSettings.h"
 #include "tests/unit/ProcessorTestUtils.h"
 
 #include <random>
@@ -18,19 +17,6 @@ juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const
     l.outputBuses.add (out);
     return l;
 }
-
-// Sets the oversampling factor new instances start with, as the settings menu would.
-struct ScopedOversamplingSetting
-{
-    explicit ScopedOversamplingSetting (int factor)
-    {
-        juce::PropertiesFile file (UserSettings::userFile(), UserSettings::options());
-        file.setValue (SettingsKeys::oversampling, factor);
-        file.saveIfNeeded();
-    }
-
-    ~ScopedOversamplingSetting() { UserSettings::userFile().deleteFile(); }
-};
 
 // Renders consecutive blocks of one input through the plug-in; false at the first
 // block with a non-finite, subnormal or absurdly loud sample.
@@ -125,27 +111,7 @@ TEST_P (HostFormatTest, ReportsTheLatencyOfEveryOversamplingFactor)
         ASSERT_NE (plugin, nullptr);
         HostedPlugin::find (*plugin, "Low Boost Gain")->setValue (0.0f);
         HostedPlugin::pumpMessages (10);
-
-        const int expected = factor >= 2 ? Mv500AudioProcessor::oversamplingLatency : 0;
-        if (GetParam() == HostedPlugin::Format::vst3)
-            EXPECT_EQ (plugin->getLatencySamples(), expected) << "before the first block";
-
-        juce::AudioBuffer<float> b (2, 512);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 20; ++block) // past the fade-in of a new instance
-        {
-            b.clear();
-            plugin->processBlock (b, midi);
-        }
-        // An LV2 plug-in reports its latency through an output port, after a block.
-        EXPECT_EQ (plugin->getLatencySamples(), expected);
-        b.clear();
-        b.setSample (0, 0, 1.0f);
-        b.setSample (1, 0, 1.0f);
-        plugin->processBlock (b, midi);
-        const auto* out = b.getReadPointer (0);
-        const auto peak = std::max_element (out, out + 512, [] (float x, float y) { return std::abs (x) < std::abs (y); }) - out;
-        EXPECT_EQ (peak, expected);
+        EXPECT_TRUE (HostedPlugin::delaysByTheLatencyOf (*plugin, GetParam(), factor));
     }
 }
 

@@ -83,9 +83,14 @@ inline void setParam (juce::AudioProcessor& p, int index, float value)
 class RenderingThread
 {
 public:
-    // beforeEachBlock runs on the rendering thread with the block's number.
-    RenderingThread (juce::AudioProcessor& p, int blockSize, std::function<void (long)> beforeEachBlock = {})
-        : thread ([this, &p, blockSize, hook = std::move (beforeEachBlock)]
+    // beforeEachBlock runs on the rendering thread with the block's number. A host's
+    // player holds the processor's callback lock around each block; hosted plug-ins
+    // are rendered that way.
+    enum class CallbackLock { notHeld, held };
+
+    RenderingThread (juce::AudioProcessor& p, int blockSize, std::function<void (long)> beforeEachBlock = {},
+                     CallbackLock lock = CallbackLock::notHeld)
+        : thread ([this, &p, blockSize, lock, hook = std::move (beforeEachBlock)]
           {
               juce::AudioBuffer<float> buffer (2, blockSize);
               for (long block = 0; ! stopping.load(); ++block)
@@ -93,7 +98,15 @@ public:
                   fillSine (buffer, 997.0, 48000.0, 0.5f, block * blockSize);
                   if (hook)
                       hook (block);
-                  render (p, buffer);
+                  if (lock == CallbackLock::held)
+                  {
+                      const juce::ScopedLock sl (p.getCallbackLock());
+                      render (p, buffer);
+                  }
+                  else
+                  {
+                      render (p, buffer);
+                  }
                   ++blocks;
                   if (! allFiniteAndNormal (buffer))
                       nonFinite = true;

@@ -1,6 +1,8 @@
+#include "EditorTestSupport.h"
 #include "WindowTestSupport.h"
 #include "editor/MV500Editor.h"
 #include "plugin/EditorFactory.h"
+#include "unit/ProcessorTestUtils.h"
 
 #include <limits>
 
@@ -192,4 +194,43 @@ TEST_F (MV500EditorTest, ProcessorCreatesTheProductsWindow)
     auto* window = dynamic_cast<MV500Editor*> (editor.get());
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getLocalBounds(), juce::Rectangle<int> (0, 0, 1436, 651));
+}
+
+// Run under ThreadSanitizer in CI: the window the processor makes for a host is opened,
+// worked through its controls (a panel button, a knob, the set buttons and a copy) and
+// closed, again and again, while the audio thread renders.
+TEST_F (MV500EditorTest, OpenedUsedAndClosedConcurrentlyWithRendering)
+{
+    installEditorFactory();
+    processor.prepareToPlay (48000.0, 128);
+    testutil::RenderingThread audio (processor, 128);
+
+    constexpr int rounds = 30;
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto& window = dynamic_cast<MV500Editor&> (*editor);
+
+        auto& toolbar = window.getToolbar();
+        toolbar.buttonClicked (round % 2 == 0 ? &toolbar.getAButton() : &toolbar.getBButton());
+        auto& panel = window.getMainPanel();
+        edittest::click (*panel.findChoiceButton (kLowBoostFreq, 1 + round % 4));
+        auto& knob = *panel.findSlider (kLowBoostGain);
+        {
+            juce::Slider::ScopedDragNotification drag (knob);
+            knob.setValue ((double) (round % 41) / 40.0, juce::sendNotificationSync);
+        }
+        if (round % 5 == 4)
+            toolbar.buttonClicked (round % 2 == 0 ? &toolbar.getCopyAToBButton() : &toolbar.getCopyBToAButton());
+        pumpMessages (100); // the panel and toolbar polls run
+        editor.reset();
+        pumpMessages (5);
+    }
+    audio.stop();
+
+    EXPECT_FALSE (audio.sawNonFinite());
+    EXPECT_GT (audio.blocksRendered(), rounds);
+    EXPECT_EQ (processor.currentSetIndex.load(), (rounds - 1) % 2);
+    EXPECT_EQ (processor.currentSet().LowBoostFreq.load(), 1 + (rounds - 1) % 4);
+    EXPECT_EQ (processor.currentSet().LowBoostGain.load(), (double) ((rounds - 1) % 41) * 0.5);
 }
