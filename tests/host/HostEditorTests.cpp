@@ -191,8 +191,7 @@ TEST_P (HostFormatTest, EditorOpensIsUsedAndClosesRepeatedlyWhileAudioRuns)
     EXPECT_NEAR ((double) first.getWidth() / first.getHeight(), 1436.0 / 651.0, 0.02) << first.toString();
     EXPECT_LE (first.getWidth(), 1436);
 
-    // The LV2 view's settling time allows fewer cycles in the same time.
-    const int warmUp = 20, cycles = GetParam() == HostedPlugin::Format::vst3 ? 1000 : 300;
+    const int warmUp = 20, cycles = 1000;
     for (int i = 0; i < warmUp; ++i)
         openAndCloseEditor (*plugin, settle);
     const auto before = residentKb();
