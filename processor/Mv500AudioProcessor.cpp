@@ -258,7 +258,7 @@ void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes
         const auto& params = getParameters();
         for (int i = 0; i < params.size(); ++i)
         {
-            const double v = xml->getDoubleAttribute (getParameterIDForIndex (i), (double) params[i]->getDefaultValue());
+            const double v = StateBlock::numberAttribute (*xml, getParameterIDForIndex (i), (double) params[i]->getDefaultValue());
             // Clamped before narrowing: the parameters take 0..1 anyway.
             params[i]->setValue ((float) juce::jlimit (0.0, 1.0, v));
         }
@@ -267,7 +267,7 @@ void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes
         auto& set = currentSet();
 
         const auto calibrationDb = xml->hasAttribute (SettingsKeys::calibration)
-                                       ? SettingsValues::validCalibrationDb (xml->getDoubleAttribute (SettingsKeys::calibration))
+                                       ? SettingsValues::validCalibrationDb (StateBlock::parseNumber (xml->getStringAttribute (SettingsKeys::calibration)))
                                        : SettingsValues::readCalibrationDb (*settings);
         set.Calibration.store (calibrationFactorForStateDb (calibrationDb));
 
@@ -280,7 +280,7 @@ void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes
         requestModelUpdate();
 
         uiZoom.store (xml->hasAttribute (SettingsKeys::uiZoom)
-                          ? SettingsValues::validUiZoom (xml->getDoubleAttribute (SettingsKeys::uiZoom))
+                          ? SettingsValues::validUiZoom (StateBlock::parseNumber (xml->getStringAttribute (SettingsKeys::uiZoom)))
                           : SettingsValues::readUiZoom (*settings));
     }
 

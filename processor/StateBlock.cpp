@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace
 {
@@ -42,6 +43,41 @@ juce::String StateBlock::formatNumber (double value)
     char text[64];
     const auto result = std::to_chars (text, text + sizeof (text), value, std::chars_format::general, 20);
     return juce::String (text, (size_t) (result.ptr - text));
+}
+
+double StateBlock::parseNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const char* begin = utf8.data();
+    const char* const end = begin + utf8.size();
+
+    bool negative = false;
+    if (begin != end && (*begin == '+' || *begin == '-'))
+        negative = *begin++ == '-';
+
+    // Digits or a point must follow; "inf" and "nan" are not numbers here.
+    if (begin == end || ! (juce::CharacterFunctions::isDigit (*begin) || *begin == '.'))
+        return 0.0;
+
+    double value = 0.0;
+    const auto result = std::from_chars (begin, end, value, std::chars_format::general);
+
+    if (result.ec == std::errc::invalid_argument)
+        return 0.0;
+
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        const auto* exponent = std::find_if (begin, result.ptr, [] (char c) { return c == 'e' || c == 'E'; });
+        const bool tiny = exponent != result.ptr && exponent + 1 != result.ptr && exponent[1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+
+    return negative ? -value : value;
+}
+
+double StateBlock::numberAttribute (const juce::XmlElement& element, juce::StringRef name, double fallback)
+{
+    return element.hasAttribute (name) ? parseNumber (element.getStringAttribute (name)) : fallback;
 }
 
 void StateBlock::write (const juce::XmlElement& element, juce::MemoryBlock& destination)

@@ -15,6 +15,15 @@ inline constexpr uint32_t magic = 0x21324356;
 // A double as 20 significant digits with trailing zeros dropped ("%.20g", C locale).
 juce::String formatNumber (double value);
 
+// Reads a number as this JUCE's String::getDoubleValue does (leading spaces, an
+// optional sign, the longest numeric prefix, 0 when there is none), correctly
+// rounded and without the integer overflow its reader has on long exponents:
+// out-of-range values become infinity or zero.
+double parseNumber (const juce::String& text);
+
+// An attribute read with parseNumber, or the fallback when it is missing.
+double numberAttribute (const juce::XmlElement& element, juce::StringRef name, double fallback);
+
 void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
 // Deeper nesting than this is refused unparsed; a state is a single element.

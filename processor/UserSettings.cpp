@@ -1,6 +1,7 @@
 #include "UserSettings.h"
 
 #include "ProductInfo.h"
+#include "StateBlock.h"
 
 UserSettings::UserSettings() = default;
 
@@ -78,9 +79,19 @@ bool UserSettings::saveIfNeeded()
     return (userProps == nullptr || userProps->saveIfNeeded()) && (commonProps == nullptr || commonProps->saveIfNeeded());
 }
 
+// PropertySet::getDoubleValue with the overflow-free number reader.
+static double readNumber (const juce::PropertySet& s, juce::StringRef key, double fallback)
+{
+    for (auto* set = &s; set != nullptr; set = set->getFallbackPropertySet())
+        if (set->containsKey (key))
+            return StateBlock::parseNumber (set->getValue (key));
+
+    return fallback;
+}
+
 double SettingsValues::readCalibrationDb (const juce::PropertySet& s)
 {
-    return validCalibrationDb (s.getDoubleValue (SettingsKeys::calibration, 18.0));
+    return validCalibrationDb (readNumber (s, SettingsKeys::calibration, 18.0));
 }
 
 int SettingsValues::readOversampling (const juce::PropertySet& s)
@@ -95,7 +106,7 @@ bool SettingsValues::readAnalog (const juce::PropertySet& s)
 
 float SettingsValues::readUiZoom (const juce::PropertySet& s)
 {
-    return validUiZoom (s.getDoubleValue (SettingsKeys::uiZoom, 1.0));
+    return validUiZoom (readNumber (s, SettingsKeys::uiZoom, 1.0));
 }
 
 SettingsValues SettingsValues::read (const juce::PropertySet& s)

@@ -392,3 +392,32 @@ TEST (StateConcurrent, SaveRestoreAndProgramsWhileAudioRenders)
     EXPECT_EQ (p.renderedSet (0).LowBoostGain, p.currentSet().LowBoostGain.load());
     EXPECT_EQ (p.renderedSet (0).Calibration, p.currentSet().Calibration.load());
 }
+
+TEST (StateNumbers, ReadAsTheFrameworkReadsThemWithoutOverflowingOnLongExponents)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct { const char* text; double expected; } cases[] = {
+        { "0.5", 0.5 }, { "  -2.25", -2.25 }, { "+3", 3.0 }, { "1e3", 1000.0 }, { ".5", 0.5 },
+        { "7abc", 7.0 }, { "abc", 0.0 }, { "", 0.0 }, { "-", 0.0 }, { "inf", 0.0 }, { "nan", 0.0 },
+        { "1e99999999999", inf }, { "-1e400", -inf }, { "1e-99999999999", 0.0 },
+        { "0.20000000E98023223877", inf },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateBlock::parseNumber (c.text), c.expected) << c.text;
+
+    for (const auto* text : { "0.25", "18", "0.69999998807907104492", "1.1523716865e-3", "-0.0001" })
+        EXPECT_EQ (StateBlock::parseNumber (text), juce::String (text).getDoubleValue()) << text;
+}
+
+TEST (StateRestore, NumbersWithHugeExponentsRestoreAsTheirLimits)
+{
+    Mv500AudioProcessor p;
+    restoreText (p, "<MV500SETTINGS LowBoostGain=\"0.2E98023223877\" HighBellGain=\"-3e999999\" "
+                    "Calibration=\"1e99999999999\" UIZoom=\"5e-99999999999\"/>");
+
+    EXPECT_EQ (p.getParameters()[kLowBoostGain]->getValue(), 1.0f);
+    EXPECT_EQ (p.getParameters()[kHighBellGain]->getValue(), 0.0f);
+    EXPECT_NEAR (p.parameterSets[0].Calibration.load(), calibrationFactorForDb (18.0), 1e-9);
+    EXPECT_EQ (p.uiZoom.load(), 0.7f);
+}
