@@ -2,6 +2,7 @@
 
 #include "ControlSet.h"
 #include "ParameterNames.h"
+#include "StateBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -163,7 +164,7 @@ public:
 
     float getValueForText (const juce::String& text) const override
     {
-        double dB = (float) text.getDoubleValue();
+        double dB = (float) StateBlock::parseNumber (text);
         if constexpr (! Infos::isLevel)
             dB = quantiseHalfDb (dB);
         return clampNormalised ((float) ((dB - Infos::minimum) / Infos::span));

@@ -119,6 +119,8 @@ TEST_F (ParameterTest, TextsOfEveryStepAndTextToValue)
     EXPECT_EQ (param (kLowAttenGain).getValueForText ("abc"), 1.0f);
     EXPECT_EQ (param (kLowBellGain).getValueForText ("25"), 1.0f);
     EXPECT_FLOAT_EQ (param (kInLevel).getValueForText ("-3"), 0.35f);
+    EXPECT_EQ (param (kLowBellGain).getValueForText ("2e98023223877"), 1.0f); // no overflow in the reader
+    EXPECT_EQ (param (kOutLevel).getValueForText ("-2e98023223877"), 0.0f);
     EXPECT_EQ (param (kLowAttenGain).getText (0.0f, 0), "-12.0");
     EXPECT_EQ (param (kLowAttenGain).getText (1.0f, 0), "0.0");
     EXPECT_EQ (param (kLowBoostGain).getText (1.0f, 0), "20.0");
