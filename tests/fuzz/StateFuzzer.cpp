@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the state reader, then renders. Fails on a crash, a
 // sanitizer report, a non-finite or subnormal sample, or a state that doesn't
 // read back as it was saved.
+#include "tests/TemporaryHome.h"
 #include "processor/Mv500AudioProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -45,12 +46,7 @@ void renderAndCheck (Mv500AudioProcessor& p)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Never read the real user's or the machine's settings.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qx230-fuzz-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_DIRS", home.getChildFile ("etc-xdg").getFullPathName().toRawUTF8(), 1);
+    static const TemporaryHome home ("qx230-fuzz-home");
 
     static juce::ScopedJuceInitialiser_GUI juce;
     return 0;

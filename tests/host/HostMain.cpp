@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "tests/TemporaryHome.h"
+
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -20,11 +22,7 @@ void ignoreXErrors()
 
 int main (int argc, char** argv)
 {
-    const auto home = juce::File::createTempFile ("qx230-host-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_DIRS", home.getChildFile ("etc-xdg").getFullPathName().toRawUTF8(), 1);
+    const TemporaryHome home ("qx230-host-home");
 
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;
@@ -33,6 +31,5 @@ int main (int argc, char** argv)
         ignoreXErrors();
         result = RUN_ALL_TESTS();
     }
-    home.deleteRecursively();
     return result;
 }
