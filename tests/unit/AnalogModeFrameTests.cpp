@@ -5,20 +5,15 @@
 
 #include <vector>
 
+using testutil::largestDifference;
 using testutil::render;
+using testutil::seedNoise;
 using testutil::setParam;
 
 namespace
 {
 constexpr double fs = 48000.0;
 constexpr int blockSize = 480;
-
-// Every noise generator of the processor on a known seed (seed, seed + 1, ...).
-void seedNoise (juce::OwnedArray<NoiseGenerator>& generators, int64_t seed)
-{
-    for (int c = 0; c < generators.size(); ++c)
-        generators[c]->random.setSeed (seed + c);
-}
 
 // Analog mode in the order the frame runs it, built from the model objects alone: input
 // level, noise at the host rate, up by the factor, the EQ switch (the model crossfaded
@@ -132,15 +127,6 @@ std::unique_ptr<Mv500AudioProcessor> makeAnalogProcessor (int factor)
 }
 
 float gainOfLevel (double dB) { return (float) std::pow (10.0, dB / 20.0); }
-
-float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float largest = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-    return largest;
-}
 } // namespace
 
 // Noise joins after the input level and before the EQ switch and the oversampler, at the
