@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -279,15 +280,73 @@ TEST (ParameterRoutes, EveryRouteChangesTheSound)
     }
 }
 
+// Index 24 and -1 write nothing, whatever they would write if misrouted to any
+// parameter of either set, and still hand the current set to the model.
 TEST_F (ParameterTest, SetParameterIgnoresOutOfRangeIndices)
 {
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    proc.setParameter (24, 1.0f);
-    proc.setParameter (-1, 1.0f);
+    auto fieldsOf = [] (const MV500ControlSet& set)
+    {
+        std::vector<double> v;
+        forEachEqualiserField (set, set, [&v] (const auto& field, const auto&) { v.push_back ((double) field.load()); });
+        for (const auto* target : { &set.EQ, &set.In, &set.InLevel, &set.OutLevel, &set.Calibration })
+            v.push_back (target->load());
+        v.push_back (set.Analog.load() ? 1.0 : 0.0);
+        return v;
+    };
+
+    // Every parameter of both sets at 0 but In: a misrouted 1 moves any of them, a misrouted 0 moves In.
+    for (int i = 0; i < kNumParameters; ++i)
+        if (i != kIn)
+            param (i).setValue (0.0f);
+    proc.copyCurrentSetToOther();
+    const auto a = fieldsOf (setA()), b = fieldsOf (proc.parameterSets[1]);
+
+    for (float value : { 1.0f, 0.0f })
+    {
+        proc.setParameter (24, value);
+        proc.setParameter (-1, value);
+        EXPECT_EQ (fieldsOf (setA()), a) << value;
+        EXPECT_EQ (fieldsOf (proc.parameterSets[1]), b) << value;
+    }
+
     proc.setParameter (kLowBoostFreq, 1.0f);
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     EXPECT_EQ (setA().LowBoostFreq.load(), 4);
-    EXPECT_EQ (setA().HighBoostFreq.load(), 4);
+    EXPECT_EQ (setA().HighBoostFreq.load(), 0);
+
+    // The model update still runs: a change written into the set by other means, which
+    // alone does not reach the audio, is heard after an out-of-range call.
+    Mv500AudioProcessor p;
+    p.setAnalog (false);
+    p.prepareToPlay (48000.0, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
+    long pos = 0;
+    auto level = [&]
+    {
+        double sum = 0.0;
+        for (int block = 0; block < 15; ++block, pos += 480)
+        {
+            testutil::fillSine (buffer, 100.0, 48000.0, 0.1f, pos);
+            testutil::render (p, buffer);
+            sum += block >= 10 ? buffer.getRMSLevel (0, 0, 480) : 0.0; // after the 100 ms glide
+        }
+        return sum / 5.0;
+    };
+
+    const auto flat = level();
+    p.currentSet().LowBoostFreq.store (4); // 680 Hz
+    p.currentSet().LowBoostGain.store (20.0);
+    ASSERT_NEAR (level(), flat, flat * 1e-2) << "a plain write alone must not reach the audio, or this proves nothing";
+
+    p.setParameter (24, 0.5f);
+    const auto boosted = level();
+    EXPECT_GT (juce::Decibels::gainToDecibels (boosted / flat), 6.0) << "680 Hz shelf at +20 dB on a 100 Hz tone";
+
+    p.currentSet().LowBoostGain.store (0.0);
+    ASSERT_NEAR (level(), boosted, boosted * 1e-2);
+    p.setParameter (-1, 0.5f);
+    EXPECT_NEAR (level(), flat, flat * 1e-2);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 TEST_F (ParameterTest, BindingFollowsTheCurrentSet)

@@ -78,6 +78,24 @@ inline void setParam (juce::AudioProcessor& p, int index, float value)
 {
     p.getParameters()[index]->setValueNotifyingHost (value);
 }
+
+// Every noise generator on a known seed (seed, seed + 1, ...), so two units or a unit and a
+// reference make the same noise.
+inline void seedNoise (juce::OwnedArray<NoiseGenerator>& generators, int64_t seed)
+{
+    for (int c = 0; c < generators.size(); ++c)
+        generators[c]->random.setSeed (seed + c);
+}
+
+inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return largest;
+}
+
 // A host's audio thread: renders a sine through the processor block after block
 // until stopped, noting any non-finite or subnormal sample.
 class RenderingThread

@@ -65,8 +65,42 @@ TEST (LinearRamp, ZeroLengthIsRaisedToOneStep)
     float out = 0.0f;
     r.render (&out, 1);
     EXPECT_FLOAT_EQ (out, 1.0f);
-    r.render (&out, 0); // nothing written, nothing advanced
     EXPECT_EQ (r.stepsLeft, 0u);
+}
+
+// A render of no samples (or a negative count) on a moving ramp writes nothing and
+// leaves the ramp where it stood: what follows is what would have followed without it.
+template <typename Ramp>
+void expectEmptyRenderChangesNothing (Ramp ramp)
+{
+    std::vector<float> out (200);
+    ramp.setTarget (0.5);
+    ramp.render (out.data(), 3);
+    ASSERT_TRUE (ramp.isMoving());
+    const auto untouched = ramp;
+
+    const std::vector<float> sentinel (8, -7.0f);
+    for (int n : { 0, -1, -512 })
+    {
+        SCOPED_TRACE (n);
+        auto written = sentinel;
+        ramp.render (written.data(), n);
+        EXPECT_EQ (written, sentinel);
+        EXPECT_EQ (ramp.stepsLeft, untouched.stepsLeft);
+        EXPECT_EQ (ramp.current, untouched.current);
+    }
+
+    std::vector<float> expected (200);
+    auto reference = untouched;
+    reference.render (expected.data(), 200);
+    ramp.render (out.data(), 200);
+    EXPECT_EQ (out, expected);
+}
+
+TEST (Ramps, EmptyRenderOfAMovingRampWritesAndAdvancesNothing)
+{
+    expectEmptyRenderChangesNothing (LinearRamp { 100, 0, 0.0, 0.0, 0.0 });
+    expectEmptyRenderChangesNothing (GainRamp { 100, 0, 1.0, 1.0, 1.0 });
 }
 
 TEST (GainRamp, StartsFromTheFloorAndNeverEndsBelowIt)
