@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "tests/TemporaryHome.h"
+#include "tests/XErrors.h"
 
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        testsupport::ignoreXErrors(); // editor tests put windows and menus on the desktop
         result = RUN_ALL_TESTS();
     }
     return result;

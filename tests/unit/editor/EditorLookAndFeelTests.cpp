@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "editor/MV500Editor.h"
 #include "editor/NeskLNF.h"
 #include "editor/SornBar.h"
 
@@ -35,6 +36,40 @@ int strongestAlpha (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); ++x)
             strongest = juce::jmax (strongest, (int) image.getPixelAt (x, y).getAlpha());
     return strongest;
+}
+
+// The window of the menu shown last: the framework makes it the topmost modal component.
+juce::Component* topMenuWindow()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+}
+
+int pixelsNear (const juce::Image& image, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += coloursNear (image.getPixelAt (x, y), colour, 3) ? 1 : 0;
+    return count;
+}
+
+// A shown menu draws the light rounded panel of the developer's look-and-feel.
+void expectLightPanel (juce::Component& window)
+{
+    const auto image = window.createComponentSnapshot (window.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (image.getWidth() - 3, image.getHeight() / 2), juce::Colour (0xFFFCFCFC));
+    if (juce::Desktop::canUseSemiTransparentWindows())
+    {
+        EXPECT_FALSE (window.isOpaque());
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // a rounded corner
+    }
+}
+
+// Pixels of the owner's highlight colour: the bar under the item the keyboard is on.
+int highlightPixels (juce::Component& window)
+{
+    return pixelsNear (window.createComponentSnapshot (window.getLocalBounds()), juce::Colour (NeskMenu::highlightColour));
 }
 
 juce::Rectangle<int> paintedBounds (const juce::Image& image)
@@ -191,4 +226,55 @@ TEST (EditorLookAndFeel, ComboBoxFontFollowsTheBoxHeightUpToTenPixels)
         box.setSize (80, height);
         EXPECT_FLOAT_EQ (lnf.getComboBoxFont (box).getHeight(), fontHeight);
     }
+}
+
+TEST (EditorLookAndFeel, ShownMenusUseTheirOwnersLookAndFeel)
+{
+    Mv500AudioProcessor processor;
+    MV500Editor editor (processor);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_EQ (topMenuWindow(), nullptr);
+    const auto down = juce::KeyPress (juce::KeyPress::downKey);
+
+    // The settings menu and its submenus: the toolbar's own look-and-feel.
+    editor.getToolbar().getSettingsButton().triggerClick();
+    pumpMessages();
+    auto* settings = topMenuWindow();
+    ASSERT_NE (settings, nullptr);
+    auto& settingsLook = settings->getLookAndFeel();
+    EXPECT_NE (dynamic_cast<NeskLNF*> (&settingsLook), nullptr);
+    EXPECT_NE (&settingsLook, &editor.getSornBar().getMenuLookAndFeel());
+    EXPECT_NE (&settingsLook, &editor.getLookAndFeel());
+    expectLightPanel (*settings);
+    EXPECT_EQ (highlightPixels (*settings), 0);
+    settings->keyPressed (down); // onto "About..."
+    EXPECT_GT (highlightPixels (*settings), settings->getWidth() / 2);
+
+    settings->keyPressed (down); // over the separator onto "Calibration"
+    settings->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+    auto* calibration = topMenuWindow();
+    ASSERT_NE (calibration, settings);
+    EXPECT_EQ (&calibration->getLookAndFeel(), &settingsLook);
+    expectLightPanel (*calibration);
+    EXPECT_GT (highlightPixels (*calibration), calibration->getWidth() / 2); // opens on its first item
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages();
+    ASSERT_EQ (topMenuWindow(), nullptr);
+
+    // The bottom bar's menu: the bar's look-and-feel.
+    editor.getSornBar().getMenuButton().triggerClick();
+    pumpMessages();
+    auto* bar = topMenuWindow();
+    ASSERT_NE (bar, nullptr);
+    EXPECT_EQ (&bar->getLookAndFeel(), &editor.getSornBar().getMenuLookAndFeel());
+    expectLightPanel (*bar);
+    EXPECT_EQ (highlightPixels (*bar), 0);
+    bar->keyPressed (down);
+    EXPECT_GT (highlightPixels (*bar), bar->getWidth() / 2);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages();
+    EXPECT_EQ (topMenuWindow(), nullptr);
 }

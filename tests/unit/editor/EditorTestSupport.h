@@ -33,6 +33,34 @@ inline void click (NeskButton& button, juce::ModifierKeys mods = juce::ModifierK
     Access::click (button, mods);
 }
 
+// Mouse input as the window system delivers it: through the peer of a component on
+// the desktop, so the framework finds the component under the pointer, sends it the
+// press, drags and release, and tells its mouse listeners. Positions are in the
+// top-level component's coordinates. Needs a display.
+class PeerMouse
+{
+public:
+    explicit PeerMouse (juce::Component& topLevel) : peer (*topLevel.getPeer()) {}
+
+    void press (juce::Point<int> at) { send (at, juce::ModifierKeys::leftButtonModifier); }
+    void dragTo (juce::Point<int> at) { send (at, juce::ModifierKeys::leftButtonModifier); }
+    void release() { send (position, {}); }
+
+private:
+    void send (juce::Point<int> at, juce::ModifierKeys mods)
+    {
+        // A second apart: no two presses make a double click.
+        static int64_t clock = juce::Time::currentTimeMillis();
+        clock += 1000;
+        position = at;
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
+    }
+
+    juce::ComponentPeer& peer;
+    juce::Point<int> position;
+};
+
 inline juce::MouseWheelDetails wheel (float deltaY, bool smooth, bool reversed = false)
 {
     juce::MouseWheelDetails details;

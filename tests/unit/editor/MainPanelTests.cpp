@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 namespace
@@ -48,19 +50,28 @@ struct MainPanel : ::testing::Test
     juce::Slider& slider (int parameter) { return *panel->findSlider (parameter); }
     NeskButton& choice (int parameter, int valueIndex) { return *panel->findChoiceButton (parameter, valueIndex); }
 
-    // A marker gesture as the panel hears it through its mouse-listener registration.
-    void markerEvent (juce::Component& marker, void (MV500UI::*handler) (const juce::MouseEvent&), int dragY)
-    {
-        (panel.get()->*handler) (edittest::mouseEvent (marker, { 10.0f, 12.0f + (float) dragY }, { 10.0f, 12.0f }));
-    }
-
+    // A press on a marker, drags by the given distances downwards and a release, as
+    // real mouse input on the window: the marker receives them and the panel hears
+    // them as its mouse listener.
     void pressDragRelease (juce::Component& marker, std::initializer_list<int> drags)
     {
-        markerEvent (marker, &MV500UI::mouseDown, 0);
-        int last = 0;
+        edittest::PeerMouse mouse (onScreen());
+        const auto start = marker.getBounds().getCentre();
+        ASSERT_EQ (panel->getComponentAt (start), &marker);
+        mouse.press (start);
         for (int d : drags)
-            markerEvent (marker, &MV500UI::mouseDrag, last = d);
-        markerEvent (marker, &MV500UI::mouseUp, last);
+            mouse.dragTo (start.translated (0, d));
+        mouse.release();
+    }
+
+    MV500UI& onScreen()
+    {
+        if (! panel->isOnDesktop())
+        {
+            panel->setVisible (true);
+            panel->addToDesktop (0);
+        }
+        return *panel;
     }
 
     int shownMarker (bool high)
@@ -433,8 +444,11 @@ TEST_F (MainPanel, MarkerPressSetsBothFrequenciesAroundItsCentre)
 
     // Background presses change nothing.
     host.take();
-    panel->mouseDown (edittest::mouseEvent (*panel, { 100.0f, 100.0f }));
-    panel->mouseUp (edittest::mouseEvent (*panel, { 100.0f, 300.0f }, { 100.0f, 100.0f }));
+    ASSERT_EQ (panel->getComponentAt (100, 100), panel.get());
+    edittest::PeerMouse mouse (onScreen());
+    mouse.press ({ 100, 100 });
+    mouse.dragTo ({ 100, 300 });
+    mouse.release();
     EXPECT_EQ (host.take(), "");
     EXPECT_EQ (panel->getBandDragAccumulator (0), 60);
 }
@@ -480,12 +494,113 @@ TEST_F (MainPanel, HighlightBracketsFollowTheControls)
                choice (kLowBoostFreq, 0).getBounds().getUnion (choice (kLowBoostFreq, 4).getBounds()));
 }
 
+namespace
+{
+// A picture as the artwork folder holds it, independent of the copy built into the program.
+juce::Image artwork (const char* fileName)
+{
+    auto image = juce::ImageFileFormat::loadFrom (juce::File (QX230_RESOURCES_DIR).getChildFile (fileName));
+    EXPECT_TRUE (image.isValid()) << fileName;
+    return image;
+}
+
+// Mean difference per colour channel (0..255) over an area of two images of one size.
+double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                 + std::abs (p.getBlue() - q.getBlue());
+        }
+    return sum / (3.0 * area.getWidth() * area.getHeight());
+}
+
+// One candidate picture of a control, drawn into the control's local bounds as its kind draws.
+using Drawing = std::function<void (juce::Graphics&, int width, int height)>;
+
+// Which candidate the snapshot shows in the control's place: each one is drawn over
+// the panel as it looks without the control and compared within an area of the
+// control (fractions of its bounds). Returns the closest and its difference.
+std::pair<int, double> closestPicture (const juce::Image& snapshot, const juce::Image& withoutControl,
+                                       juce::Rectangle<int> bounds, juce::Rectangle<float> comparedFraction,
+                                       const std::vector<Drawing>& candidates)
+{
+    const auto compared = juce::Rectangle<int>::leftTopRightBottom (
+        (int) std::ceil (comparedFraction.getX() * (float) bounds.getWidth()) + 1,
+        (int) std::ceil (comparedFraction.getY() * (float) bounds.getHeight()) + 1,
+        (int) (comparedFraction.getRight() * (float) bounds.getWidth()) - 1,
+        (int) (comparedFraction.getBottom() * (float) bounds.getHeight()) - 1);
+    const auto shown = snapshot.getClippedImage (bounds).createCopy();
+
+    std::pair<int, double> best { -1, 1.0e9 };
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        auto reference = withoutControl.getClippedImage (bounds).createCopy();
+        {
+            juce::Graphics g (reference);
+            g.setColour (juce::Colours::black);
+            candidates[i] (g, bounds.getWidth(), bounds.getHeight());
+        }
+        const auto difference = meanDifference (shown, reference, compared);
+        if (difference < best.second)
+            best = { (int) i, difference };
+    }
+    return best;
+}
+} // namespace
+
 TEST_F (MainPanel, RendersAtFullAndSmallestZoom)
 {
     set().LowBellLowerFreq = 2;
     set().LowBellUpperFreq = 3;
+    set().LowBoostFreq = 0;
+    set().HighBoostFreq = 1;
     set().HighBoostGain = 10.0;
+    set().LowAttenGain = -6.0;
+    set().LowBoostSlope = 1;
+    set().LowAttenSlope = 0;
     panel->setVisible (true);
+
+    // Candidates: the six cap pictures, the 101 knob frames, the two pictures of each switch.
+    const char* capFiles[] = { "black_button_off.png", "black_button_on.png", "red_button_off.png",
+                               "red_button_on.png", "white_button_off.png", "white_button_on.png" };
+    std::vector<Drawing> caps, frames, slides, levers;
+    for (auto* file : capFiles)
+        caps.push_back ([picture = artwork (file)] (juce::Graphics& g, int w, int h)
+                        { g.drawImageWithin (picture, 0, 0, w, h, juce::RectanglePlacement::centred); });
+    const auto filmstrip = artwork ("knob_filmstrip.png");
+    for (int k = 0; k <= 100; ++k)
+        frames.push_back ([filmstrip, k] (juce::Graphics& g, int w, int h)
+                          { g.drawImage (filmstrip, 0, 0, w, h, k * Knob::frameSize, 0, Knob::frameSize, Knob::frameSize); });
+    const auto whole = [] (const juce::Image& picture)
+    { return [picture] (juce::Graphics& g, int w, int h) { g.drawImage (picture, juce::Rectangle<int> (w, h).toFloat()); }; };
+    for (auto* file : { "slide_switch_left.png", "slide_switch_right.png" })
+        slides.push_back (whole (artwork (file)));
+    for (auto* file : { "in_switch_down.png", "in_switch_up.png" })
+        levers.push_back (whole (artwork (file)));
+
+    // Buttons are compared on their cap square only: the neighbours' rectangles overlap the rest.
+    const juce::Rectangle<float> capArea (0.23f, 0.077f, 0.5f, 0.5f), wholeArea (0.0f, 0.0f, 1.0f, 1.0f);
+    struct Check { const char* what; juce::Component* control; const std::vector<Drawing>* candidates; int expected; bool cap; };
+    const Check checks[] = {
+        { "lit red cap", &choice (kLowBellLowerFreq, 2), &caps, 3, true },
+        { "unlit red cap", &choice (kLowBellLowerFreq, 3), &caps, 2, true },
+        { "lit black cap", &choice (kLowBellUpperFreq, 3), &caps, 1, true },
+        { "unlit black cap", &choice (kLowBellUpperFreq, 0), &caps, 0, true },
+        { "lit white cap", &choice (kLowBoostFreq, 0), &caps, 5, true },
+        { "unlit white cap", &choice (kHighBoostFreq, 4), &caps, 4, true },
+        { "boost knob at 10 of 20 dB", &slider (kHighBoostGain), &frames, 50, false },
+        { "atten knob at -6 of -12 dB", &slider (kLowAttenGain), &frames, 29, false }, // frames 0..57
+        { "EQ knob in", &slider (kEQ), &frames, 71, false },                           // frames 43..71
+        { "slope switch right", &slider (kLowBoostSlope), &slides, 1, false },
+        { "slope switch left", &slider (kLowAttenSlope), &slides, 0, false },
+        { "In switch down (In on)", &slider (kIn), &levers, 0, false },
+    };
 
     for (auto [size, name] : { std::pair { juce::Point<int> (1436, 603), "panel-100.png" },
                                std::pair { juce::Point<int> (1005, 407), "panel-70.png" } })
@@ -500,6 +615,20 @@ TEST_F (MainPanel, RendersAtFullAndSmallestZoom)
         juce::FileOutputStream out (file);
         ASSERT_TRUE (out.openedOk());
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+
+        for (const auto& check : checks)
+            check.control->setVisible (false);
+        const auto withoutControls = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+        for (const auto& check : checks)
+            check.control->setVisible (true);
+
+        for (const auto& check : checks)
+        {
+            const auto [closest, difference] = closestPicture (image, withoutControls, check.control->getBounds(),
+                                                               check.cap ? capArea : wholeArea, *check.candidates);
+            EXPECT_EQ (closest, check.expected) << check.what << " at " << name;
+            EXPECT_LT (difference, 1.0) << check.what << " at " << name;
+        }
     }
 }
 

@@ -5,16 +5,33 @@
 
 namespace
 {
+// The framework hands every repaint of a component to its cached image: a request
+// for the whole component arrives as invalidateAll, one for a part (a child that
+// moved) as invalidate.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& counter) : wholeRepaints (counter) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++wholeRepaints; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override {}
+
+    int& wholeRepaints;
+};
+
 struct Panel : NeskUI<Mv500AudioProcessor>
 {
     juce::Component a, b, c, unbound;
-    int repaints = 0;
+    int repaints = 0; // whole-panel repaints since construction
 
     Panel()
     {
         for (auto* child : { &a, &b, &c, &unbound })
             addAndMakeVisible (child);
         setSize (200, 100);
+        setVisible (true); // a hidden component drops its repaints
+        setCachedComponentImage (new RepaintCounter (repaints));
+        repaints = 0;
         addControl (3, &a);
         addControl (3, &b);
         addControl (7, &c);
@@ -35,6 +52,7 @@ juce::Colour pixel (const juce::Image& image, int x, int y) { return image.getPi
 TEST (NeskUI, BindsControlsBothWays)
 {
     Panel panel;
+    EXPECT_EQ (panel.repaints, 0); // binding draws nothing
     EXPECT_EQ (panel.getParameterIndexForControl (&panel.a), 3);
     EXPECT_EQ (panel.getParameterIndexForControl (&panel.c), 7);
     EXPECT_EQ (panel.getParameterIndexForControl (&panel.unbound), -1);
@@ -73,24 +91,32 @@ TEST (NeskUI, HighlightsAreStoredForBoundParametersOnlyAndFollowResize)
 {
     Panel panel;
     panel.layOut (10);
+    EXPECT_EQ (panel.repaints, 0); // no highlight to move
     using Info = juce::AudioProcessorEditor::ParameterControlHighlightInfo;
 
+    // Every request repaints the whole panel, also one that stores or erases nothing.
     panel.setControlHighlight (Info { 5, true, juce::Colours::red });
     EXPECT_TRUE (panel.getControlHighlights().empty());
+    EXPECT_EQ (panel.repaints, 1);
     panel.setControlHighlight (Info { 3, false, juce::Colours::red }); // never on: nothing to erase
     EXPECT_TRUE (panel.getControlHighlights().empty());
+    EXPECT_EQ (panel.repaints, 2);
 
     panel.setControlHighlight (Info { 3, true, juce::Colours::red });
     panel.setControlHighlight (Info { 3, true, juce::Colours::blue });
+    EXPECT_EQ (panel.repaints, 4);
     ASSERT_EQ (panel.getControlHighlights().size(), 1u);
     EXPECT_EQ (panel.getControlHighlights().at (3).colour, juce::Colours::blue);
     EXPECT_EQ (panel.getControlHighlights().at (3).bounds, juce::Rectangle<int> (10, 10, 50, 15));
 
+    // A new layout moves the stored brackets and redraws them.
     panel.layOut (70);
     EXPECT_EQ (panel.getControlHighlights().at (3).bounds, juce::Rectangle<int> (70, 10, 50, 15));
+    EXPECT_EQ (panel.repaints, 5);
 
     panel.setControlHighlight (Info { 3, false, juce::Colours::blue });
     EXPECT_TRUE (panel.getControlHighlights().empty());
+    EXPECT_EQ (panel.repaints, 6);
 }
 
 TEST (NeskUI, BracketsFrameTheCornersOverTheChildren)
