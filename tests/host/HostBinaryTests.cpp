@@ -1,5 +1,6 @@
-// What the system's loader sees of the built binaries: each exports its format's
-// entry points only and leaves the process when it is closed.
+// What the system's loader and LV2 hosts see of the built binaries: each exports its
+// format's entry points only and leaves the process when it is closed, and the LV2
+// bundle names its maker and its class.
 #include "HostFixture.h"
 #include "UnloadProbe.h"
 
@@ -42,6 +43,15 @@ juce::StringArray definedDynamicSymbols (const juce::File& binary)
     }
     return symbols;
 }
+
+// The value of one "Label: value" line of lv2info's report.
+juce::String lv2infoField (const juce::String& report, const juce::String& label)
+{
+    for (const auto& line : juce::StringArray::fromLines (report))
+        if (line.trimStart().startsWith (label + ":"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim();
+    return {};
+}
 } // namespace
 
 TEST_P (HostFormatTest, ExportsItsEntryPointsOnly)
@@ -81,6 +91,23 @@ TEST_P (HostFormatTest, LeavesTheProcessWithTheHostThatClosedIt)
     const auto output = probe.readAllProcessOutput();
     ASSERT_TRUE (probe.waitForProcessToFinish (60000));
     EXPECT_EQ (probe.getExitCode(), 0u) << output;
+}
+
+// Hosts built on lilv (Ardour among them) read the bundle as lv2info does.
+TEST (HostLv2Bundle, NamesTheMakerAndTheEqualiserClass)
+{
+    const juce::File bundle (QX230_LV2_PATH);
+    for (const auto& ttl : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        EXPECT_FALSE (ttl.loadFileAsString().contains ("<>")) << ttl.getFileName() << " has an empty address";
+    EXPECT_TRUE (bundle.getChildFile ("dsp.ttl").loadFileAsString().contains ("doap:revision \"1.1.0\""));
+
+    const auto report = outputOf ({ "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2",
+                                    "lv2info", QX230_LV2_URI });
+    ASSERT_TRUE (report.contains (QX230_LV2_URI)) << report;
+    EXPECT_EQ (lv2infoField (report, "Class"), "Equaliser Plugin");
+    EXPECT_EQ (lv2infoField (report, "Author"), "Corvane Plugins");
+    EXPECT_EQ (lv2infoField (report, "Author Homepage"), "http://www.corvane.example");
+    EXPECT_EQ (lv2infoField (report, "Author Email"), "mailto:info@corvane.example");
 }
 
 int UnloadProbe::run (const juce::String& format)
