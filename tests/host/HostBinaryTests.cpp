@@ -64,7 +64,8 @@ TEST_P (HostFormatTest, ExportsItsEntryPointsOnly)
 // A private copy: this process's host may hold the built binary open already.
 TEST_P (HostFormatTest, LeavesTheProcessWhenClosed)
 {
-    const auto copy = juce::File::createTempFile (".so");
+    const juce::TemporaryFile temporary (".so");
+    const auto& copy = temporary.getFile();
     ASSERT_TRUE (binaryOf (GetParam()).copyFileTo (copy));
     const auto path = copy.getFullPathName().toStdString();
 
@@ -78,7 +79,6 @@ TEST_P (HostFormatTest, LeavesTheProcessWhenClosed)
     EXPECT_EQ (stillLoaded, nullptr);
     if (stillLoaded != nullptr)
         dlclose (stillLoaded);
-    copy.deleteFile();
 }
 
 // JUCE's VST3 host keeps each module open until the host shuts down, so the whole
