@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth x11-apps x11-utils imagemagick libx11-dev libxtst-dev
+    binutils lilv-utils lv2-dev
 )
 
 missing=()

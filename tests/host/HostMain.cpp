@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "UnloadProbe.h"
 #include "tests/TemporaryHome.h"
 #include "tests/XErrors.h"
 
@@ -9,6 +10,11 @@
 int main (int argc, char** argv)
 {
     const TemporaryHome home ("qx230-host-home");
+    if (argc == 3 && juce::String (argv[1]) == UnloadProbe::option)
+    {
+        ignoreXErrors();
+        return UnloadProbe::run (argv[2]);
+    }
 
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;

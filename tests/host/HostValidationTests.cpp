@@ -53,6 +53,10 @@ TEST_P (HostFormatTest, DescribesItselfAsAStereoEffectWithoutMidiOrTail)
         EXPECT_EQ (desc.version, "1.1.0");
         EXPECT_EQ (desc.category, "Fx|EQ");
     }
+    else
+    {
+        EXPECT_EQ (desc.category, "Equaliser Plugin");
+    }
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -13,7 +14,8 @@ thread_local bool counting = false;
 thread_local size_t count = 0;
 thread_local size_t bytes = 0;
 
-void* allocate (size_t size)
+// An alignment of 0 stands for the plain forms.
+void* allocate (size_t size, std::align_val_t alignment = {})
 {
     if (counting)
     {
@@ -21,29 +23,47 @@ void* allocate (size_t size)
         bytes += size;
     }
 
-    if (auto* p = std::malloc (size > 0 ? size : 1))
-        return p;
+    size = std::max (size, (size_t) 1);
+    void* p = nullptr;
+    if (alignment == std::align_val_t {})
+        p = std::malloc (size);
+    else if (posix_memalign (&p, std::max ((size_t) alignment, sizeof (void*)), size) != 0)
+        p = nullptr;
 
-    throw std::bad_alloc();
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+template <typename... Args>
+void* allocateOrNull (Args... args) noexcept
+{
+    try { return allocate (args...); } catch (...) { return nullptr; }
 }
 } // namespace
 
+// Every replaceable form, aligned ones included: a program that exports these
+// (a host test) counts the calls of the plug-ins it loads too.
 void* operator new (size_t size) { return allocate (size); }
 void* operator new[] (size_t size) { return allocate (size); }
-void* operator new (size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
+void* operator new (size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
+void* operator new (size_t size, std::align_val_t a) { return allocate (size, a); }
+void* operator new[] (size_t size, std::align_val_t a) { return allocate (size, a); }
+void* operator new (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateOrNull (size, a); }
+void* operator new[] (size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateOrNull (size, a); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, size_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 
 ScopedAllocationCounter::ScopedAllocationCounter() noexcept
     : startCount (count), startBytes (bytes), wasCounting (counting)
