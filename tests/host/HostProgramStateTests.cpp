@@ -477,3 +477,41 @@ TEST_P (HostFormatTest, HostSeesTheValuesOfEveryRestoreAndProgram)
     }
     EXPECT_EQ (host.gestures.load(), 0);
 }
+
+// The host's parameter number: the index in the VST3, with the wrapper's own Bypass
+// and Program after them; the identifier in the LV2's parameter address.
+TEST_P (HostFormatTest, ParameterNumbersAreTheIndicesInTheVst3AndIdentifiersInTheLv2)
+{
+    auto plugin = HostedPlugin::load (GetParam());
+    ASSERT_TRUE (plugin != nullptr);
+    auto idOf = [] (juce::AudioProcessorParameter* p)
+    {
+        auto* hosted = dynamic_cast<juce::AudioPluginInstance::HostedParameter*> (p);
+        return hosted != nullptr ? hosted->getParameterID() : juce::String ("none");
+    };
+
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        SCOPED_TRACE (parameterNames()[i]);
+        auto* hosted = HostedPlugin::find (*plugin, parameterNames()[i]);
+        ASSERT_NE (hosted, nullptr);
+        if (GetParam() == HostedPlugin::Format::vst3)
+        {
+            EXPECT_EQ (idOf (hosted), juce::String (i));
+            EXPECT_EQ (plugin->getParameters()[i], hosted);
+        }
+        else
+        {
+            EXPECT_EQ (idOf (hosted), juce::String ("des:") + QX230_LV2_URI + ":" + Mv500AudioProcessor::getParameterIDForIndex (i));
+        }
+    }
+
+    if (GetParam() == HostedPlugin::Format::vst3)
+    {
+        ASSERT_EQ (plugin->getParameters().size(), kNumParameters + 2);
+        EXPECT_EQ (plugin->getBypassParameter(), plugin->getParameters()[kNumParameters]);
+        EXPECT_EQ (idOf (plugin->getParameters()[kNumParameters]), "24");
+        EXPECT_EQ (plugin->getParameters()[kNumParameters + 1]->getName (100), "Program");
+        EXPECT_EQ (idOf (plugin->getParameters()[kNumParameters + 1]), "25");
+    }
+}
