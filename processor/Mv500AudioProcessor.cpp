@@ -210,6 +210,7 @@ void Mv500AudioProcessor::setCurrentProgram (int index)
 
     currentSet().copyFrom (presets[index]);
     requestModelUpdate();
+    hostValues.sendCurrentValues();
 }
 
 const juce::String Mv500AudioProcessor::getProgramName (int index)
@@ -252,8 +253,9 @@ void Mv500AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 // unallocatable or break the editor.
 void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = StateBlock::read (data, sizeInBytes);
-        xml != nullptr && xml->getTagName().equalsIgnoreCase (StateKeys::tag))
+    const auto xml = StateBlock::read (data, sizeInBytes);
+    const bool restored = xml != nullptr && xml->getTagName().equalsIgnoreCase (StateKeys::tag);
+    if (restored)
     {
         const auto& params = getParameters();
         for (int i = 0; i < params.size(); ++i)
@@ -286,6 +288,9 @@ void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
     lastStateRestoreTime.store (millisecondCounter());
     stateRestored.store (true);
+
+    if (restored)
+        hostValues.sendCurrentValues();
 }
 
 //==============================================================================

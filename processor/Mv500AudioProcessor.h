@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlSet.h"
+#include "HostValueNotifier.h"
 #include "MV500Data.h"
 #include "Oversampler.h"
 #include "Parameters.h"
@@ -130,6 +131,9 @@ private:
     int preparedChannels = 0;
     double preparedSampleRate = 44100.0;
     juce::AudioBuffer<float> scratchBuffer;
+
+    // Last, so it goes first: a notification still running finishes while all else lives.
+    HostValueNotifier hostValues { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mv500AudioProcessor)
 };

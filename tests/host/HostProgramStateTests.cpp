@@ -1,6 +1,7 @@
 #include "HostFixture.h"
 #include "tests/unit/ProcessorTestUtils.h"
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <random>
@@ -108,6 +109,102 @@ std::unique_ptr<juce::AudioPluginInstance> freshInstanceRestoredFrom (HostedPlug
     }
     return fresh;
 }
+
+// The plug-in's own state block inside the host's state of it: the VST3 host keeps the
+// component's bytes in XML, the LV2 host a Turtle document with the bytes as a string.
+std::unique_ptr<juce::XmlElement> ownState (juce::AudioPluginInstance& plugin, HostedPlugin::Format format)
+{
+    const auto hostState = save (plugin);
+    juce::MemoryBlock block;
+    if (format == HostedPlugin::Format::vst3)
+    {
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+                block.fromBase64Encoding (component->getAllSubText());
+    }
+    else
+    {
+        block.fromBase64Encoding (hostState.toString()
+                                      .fromFirstOccurrenceOf ("StateString", false, false)
+                                      .fromFirstOccurrenceOf ("\"", false, false)
+                                      .upToFirstOccurrenceOf ("\"", false, false));
+    }
+    return StateBlock::read (block.getData(), (int) block.getSize());
+}
+
+// The names of the plug-in's own parameters in index order (hosts add parameters of their own).
+const juce::StringArray& parameterNames()
+{
+    static const auto names = []
+    {
+        Mv500AudioProcessor own;
+        juce::StringArray result;
+        for (auto* p : own.getParameters())
+            result.add (p->getName (100));
+        return result;
+    }();
+    return names;
+}
+
+// The host's value of each of the plug-in's parameters (found by name) is the one the
+// plug-in's own saved state holds.
+testing::AssertionResult hostShowsItsOwnState (juce::AudioPluginInstance& plugin, HostedPlugin::Format format)
+{
+    const auto& names = parameterNames();
+    const auto state = ownState (plugin, format);
+    if (state == nullptr)
+        return testing::AssertionFailure() << "no state";
+
+    juce::StringArray wrong;
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto* hosted = HostedPlugin::find (plugin, names[i]);
+        const auto saved = (float) StateBlock::parseNumber (state->getStringAttribute (Mv500AudioProcessor::getParameterIDForIndex (i)));
+        if (hosted == nullptr || hosted->getValue() != saved)
+            wrong.add (names[i] + ": host " + (hosted != nullptr ? juce::String (hosted->getValue()) : "none") + ", state " + juce::String (saved));
+    }
+    if (! wrong.isEmpty())
+        return testing::AssertionFailure() << wrong.joinIntoString ("; ");
+    return testing::AssertionSuccess();
+}
+
+// What a host does between its own calls: runs its message loop and renders. The
+// values a plug-in tells from its message thread reach an LV2 host with the next block.
+testing::AssertionResult hostCatchesUpWithItsOwnState (juce::AudioPluginInstance& plugin, HostedPlugin::Format format)
+{
+    auto result = hostShowsItsOwnState (plugin, format);
+    for (int attempt = 0; attempt < 200 && ! result; ++attempt)
+    {
+        HostedPlugin::pumpMessages (5);
+        renderOneBlock (plugin);
+        result = hostShowsItsOwnState (plugin, format);
+    }
+    return result;
+}
+
+// Counts the change gestures the host sees on any parameter.
+struct GestureCounter : private juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessor& p) : plugin (p)
+    {
+        for (auto* param : plugin.getParameters())
+            param->addListener (this);
+    }
+
+    ~GestureCounter() override
+    {
+        for (auto* param : plugin.getParameters())
+            param->removeListener (this);
+    }
+
+    std::atomic<int> gestures { 0 };
+
+private:
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool) override { ++gestures; }
+
+    juce::AudioProcessor& plugin;
+};
 } // namespace
 
 // Every program is listed under its name, selected through the host and heard:
@@ -243,11 +340,10 @@ TEST_P (HostFormatTest, EveryStateRestoresIntoAFreshInstanceByteForByte)
         auto fresh = freshInstanceRestoredFrom (format, state);
         ASSERT_TRUE (fresh != nullptr);
         ASSERT_EQ (save (*fresh), state);
-        // JUCE's LV2 host caches parameter values that lag behind a restore.
-        if (format == HostedPlugin::Format::vst3)
-            for (int i = 0; i < kNumParameters; ++i)
-                ASSERT_EQ (HostedPlugin::find (*fresh, hosted[i]->getName (100))->getValue(), own.getParameters()[i]->getValue())
-                    << hosted[i]->getName (100);
+        ASSERT_TRUE (hostCatchesUpWithItsOwnState (*fresh, format));
+        for (int i = 0; i < kNumParameters; ++i)
+            ASSERT_EQ (HostedPlugin::find (*fresh, hosted[i]->getName (100))->getValue(), own.getParameters()[i]->getValue())
+                << hosted[i]->getName (100);
     }
 }
 
@@ -327,4 +423,95 @@ TEST_P (HostFormatTest, RestoresWhileAudioRendersOnAnotherThread)
     ASSERT_TRUE (reference != nullptr);
     EXPECT_LT (maxDifference (renderSettled (*plugin), renderSettled (*reference)), sameAudio);
     EXPECT_EQ (plugin->getLatencySamples(), Mv500AudioProcessor::oversamplingLatency);
+}
+
+// A restore into an instance in use, and a factory program chosen through the host,
+// change values the host did not set: the host's parameters show them, as the
+// plug-in's own saved state holds them, without a change gesture.
+TEST_P (HostFormatTest, HostSeesTheValuesOfEveryRestoreAndProgram)
+{
+    const auto format = GetParam();
+    auto plugin = HostedPlugin::load (format, sampleRate, blockSize);
+    ASSERT_TRUE (plugin != nullptr);
+    const auto defaultState = save (*plugin);
+    GestureCounter host (*plugin);
+
+    std::mt19937 rng (11);
+    auto randomState = [&]
+    {
+        auto source = HostedPlugin::load (format, sampleRate, blockSize);
+        for (const auto& name : parameterNames())
+            HostedPlugin::find (*source, name)->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+        renderOneBlock (*source);
+        HostedPlugin::pumpMessages (1);
+        return save (*source);
+    };
+
+    for (const auto& state : { randomState(), defaultState, randomState() })
+    {
+        const auto before = ownState (*plugin, format);
+        restore (*plugin, state);
+        const auto after = ownState (*plugin, format);
+        ASSERT_TRUE (before != nullptr && after != nullptr);
+        ASSERT_FALSE (after->isEquivalentTo (before.get(), false)) << "the restore changes the values";
+        ASSERT_TRUE (hostCatchesUpWithItsOwnState (*plugin, format));
+    }
+
+    // Ending with the first: a VST3 host does not send the program it has already.
+    waitOutThePresetGuard();
+    for (int n = 1; n <= plugin->getNumPrograms(); ++n)
+    {
+        const int i = n % plugin->getNumPrograms();
+        SCOPED_TRACE (plugin->getProgramName (i));
+        const int program = programNames.indexOf (plugin->getProgramName (i));
+        Mv500AudioProcessor own;
+        own.setCurrentProgram (program);
+
+        plugin->setCurrentProgram (i);
+        ASSERT_TRUE (hostCatchesUpWithItsOwnState (*plugin, format));
+        const auto saved = ownState (*plugin, format);
+        for (int k = 0; k < kNumParameters; ++k)
+            EXPECT_EQ (StateBlock::parseNumber (saved->getStringAttribute (Mv500AudioProcessor::getParameterIDForIndex (k))),
+                       (double) own.getParameters()[k]->getValue())
+                << Mv500AudioProcessor::getParameterIDForIndex (k);
+    }
+    EXPECT_EQ (host.gestures.load(), 0);
+}
+
+// The host's parameter number: the index in the VST3, with the wrapper's own Bypass
+// and Program after them; the identifier in the LV2's parameter address.
+TEST_P (HostFormatTest, ParameterNumbersAreTheIndicesInTheVst3AndIdentifiersInTheLv2)
+{
+    auto plugin = HostedPlugin::load (GetParam());
+    ASSERT_TRUE (plugin != nullptr);
+    auto idOf = [] (juce::AudioProcessorParameter* p)
+    {
+        auto* hosted = dynamic_cast<juce::AudioPluginInstance::HostedParameter*> (p);
+        return hosted != nullptr ? hosted->getParameterID() : juce::String ("none");
+    };
+
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        SCOPED_TRACE (parameterNames()[i]);
+        auto* hosted = HostedPlugin::find (*plugin, parameterNames()[i]);
+        ASSERT_NE (hosted, nullptr);
+        if (GetParam() == HostedPlugin::Format::vst3)
+        {
+            EXPECT_EQ (idOf (hosted), juce::String (i));
+            EXPECT_EQ (plugin->getParameters()[i], hosted);
+        }
+        else
+        {
+            EXPECT_EQ (idOf (hosted), juce::String ("des:") + QX230_LV2_URI + ":" + Mv500AudioProcessor::getParameterIDForIndex (i));
+        }
+    }
+
+    if (GetParam() == HostedPlugin::Format::vst3)
+    {
+        ASSERT_EQ (plugin->getParameters().size(), kNumParameters + 2);
+        EXPECT_EQ (plugin->getBypassParameter(), plugin->getParameters()[kNumParameters]);
+        EXPECT_EQ (idOf (plugin->getParameters()[kNumParameters]), "24");
+        EXPECT_EQ (plugin->getParameters()[kNumParameters + 1]->getName (100), "Program");
+        EXPECT_EQ (idOf (plugin->getParameters()[kNumParameters + 1]), "25");
+    }
 }

@@ -1,0 +1,209 @@
+#include "ProcessorTestUtils.h"
+#include "processor/StateBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace
+{
+// What a host's listener hears: each parameter's last value and where it was told.
+struct HostListener : juce::AudioProcessorListener
+{
+    explicit HostListener (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostListener() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        ++changes;
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            ++offMessageThread;
+        if (juce::isPositiveAndBelow (index, kNumParameters))
+            last[(size_t) index] = value;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+
+    // Every parameter was told, with the value it has now.
+    bool heardCurrentValues() const
+    {
+        for (int i = 0; i < kNumParameters; ++i)
+            if (last[(size_t) i].load() != processor.getParameters()[i]->getValue())
+                return false;
+        return true;
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> changes { 0 }, offMessageThread { 0 }, gestures { 0 };
+    std::array<std::atomic<float>, kNumParameters> last {};
+};
+
+juce::MemoryBlock stateOf (int program, float lowBoostGain)
+{
+    Mv500AudioProcessor source;
+    source.setCurrentProgram (program);
+    source.getParameters()[kLowBoostGain]->setValue (lowBoostGain);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    return block;
+}
+
+void restore (juce::AudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+void runMessageLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+} // namespace
+
+// A program that is applied and a state that is read tell the host all 24 values,
+// without a gesture; a program the guard ignores and a block that is not read tell
+// it nothing. On the message thread (as hosts call from their editor and menus) the
+// host hears at once.
+TEST (HostValues, ToldAfterAnAppliedProgramOrARestoredState)
+{
+    const auto state = stateOf (5, 0.8f);
+    const char garbage[] = "not a state block";
+    juce::MemoryOutputStream otherTag;
+    otherTag.writeInt ((int) StateBlock::magic);
+    otherTag.writeInt (8);
+    otherTag.write ("<OTHER/>", 8);
+    otherTag.writeByte (0);
+
+    const struct { const char* what; std::function<void (Mv500AudioProcessor&, uint32_t& now)> action; int told; } cases[] = {
+        { "program", [] (auto& p, auto&) { p.setCurrentProgram (11); }, kNumParameters },
+        { "the program it has", [] (auto& p, auto&) { p.setCurrentProgram (0); }, kNumParameters },
+        { "program 300 ms after a restore", [&] (auto& p, auto& now) { restore (p, state); now += 300; p.setCurrentProgram (11); }, kNumParameters },
+        { "program 600 ms after a restore", [&] (auto& p, auto& now) { restore (p, state); now += 600; p.setCurrentProgram (11); }, 2 * kNumParameters },
+        { "state", [&] (auto& p, auto&) { restore (p, state); }, kNumParameters },
+        { "unreadable block", [&] (auto& p, auto&) { p.setStateInformation (garbage, (int) sizeof (garbage)); }, 0 },
+        { "block of another plug-in", [&] (auto& p, auto&) { restore (p, otherTag.getMemoryBlock()); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Mv500AudioProcessor p;
+        uint32_t now = 1000;
+        p.millisecondCounter = [&] { return now; };
+        p.getParameters()[kHighBellGain]->setValue (0.3f);
+        HostListener host (p);
+
+        c.action (p, now);
+        EXPECT_EQ (host.changes.load(), c.told);
+        EXPECT_EQ (host.gestures.load(), 0);
+        if (c.told > 0)
+            EXPECT_TRUE (host.heardCurrentValues());
+
+        runMessageLoop (20);
+        EXPECT_EQ (host.changes.load(), c.told) << "nothing is told twice";
+    }
+}
+
+// From a host thread the values are posted to the message thread; two restores before
+// it runs are told once, with the values of the last.
+TEST (HostValues, FromAnotherThreadToldOnTheMessageThreadWithTheLatestValues)
+{
+    Mv500AudioProcessor p;
+    HostListener host (p);
+    std::thread ([&]
+    {
+        restore (p, stateOf (3, 0.2f));
+        restore (p, stateOf (7, 0.9f));
+    }).join();
+    EXPECT_EQ (host.changes.load(), 0);
+
+    runMessageLoop (50);
+    EXPECT_EQ (host.changes.load(), kNumParameters);
+    EXPECT_EQ (host.offMessageThread.load(), 0);
+    EXPECT_TRUE (host.heardCurrentValues());
+    EXPECT_EQ (host.last[(size_t) kLowBoostGain].load(), 0.9f);
+}
+
+// Restores and programs on two host threads while audio renders and the message thread
+// runs: the host hears every value on the message thread, and last the values the
+// instance ends with. (Run under ThreadSanitizer in CI.)
+TEST (ConcurrentHostValues, HostHearsTheLastValuesOfRestoresAndProgramsFromHostThreads)
+{
+    Mv500AudioProcessor p;
+    std::atomic<uint32_t> clock { 0 };
+    p.millisecondCounter = [&] { return clock += 1000; }; // always past the guard
+    p.prepareToPlay (48000.0, 128);
+    HostListener host (p);
+    testutil::RenderingThread audio (p, 128);
+
+    const juce::MemoryBlock states[] = { stateOf (2, 0.1f), stateOf (12, 0.7f), stateOf (0, 1.0f) };
+    std::atomic<int> running { 2 };
+    auto hostThread = [&] (unsigned seed)
+    {
+        return std::thread ([&, seed]
+        {
+            std::mt19937 rng (seed);
+            for (int i = 0; i < 300; ++i)
+            {
+                if (rng() % 2 == 0)
+                    restore (p, states[rng() % 3]);
+                else
+                    p.setCurrentProgram ((int) (rng() % 15));
+                std::this_thread::sleep_for (std::chrono::microseconds (rng() % 300));
+            }
+            --running;
+        });
+    };
+    auto a = hostThread (1), b = hostThread (2);
+    while (running.load() > 0)
+        runMessageLoop (1);
+    a.join();
+    b.join();
+    audio.stop();
+
+    for (int i = 0; i < 100 && ! host.heardCurrentValues(); ++i)
+        runMessageLoop (5);
+    EXPECT_TRUE (host.heardCurrentValues());
+    EXPECT_GT (host.changes.load(), kNumParameters);
+    EXPECT_EQ (host.offMessageThread.load(), 0);
+    EXPECT_EQ (host.gestures.load(), 0);
+    EXPECT_FALSE (audio.sawNonFinite());
+}
+
+// A host deletes plug-ins on threads of its own, sometimes right after a restore: a
+// notification that has not run is dropped, one that is running finishes first.
+// (Run under AddressSanitizer and ThreadSanitizer in CI.)
+TEST (ConcurrentHostValues, InstancesDeletedWhileTheirValuesAreBeingTold)
+{
+    // A slow host: telling the values takes a while, so deletions land in the middle.
+    struct SlowListener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { std::this_thread::sleep_for (std::chrono::microseconds (50)); }
+        void parameterGestureChanged (int, bool) override {}
+    } slow;
+
+    const auto state = stateOf (9, 0.6f);
+    for (int round = 0; round < 100; ++round)
+    {
+        auto* p = new Mv500AudioProcessor();
+        for (auto* parameter : p->getParameters())
+            parameter->addListener (&slow);
+        std::atomic<bool> done { false };
+        std::thread host ([&, round]
+        {
+            restore (*p, state);
+            std::this_thread::sleep_for (std::chrono::microseconds ((round % 10) * 100));
+            delete p;
+            done = true;
+        });
+        while (! done.load())
+            runMessageLoop (1);
+        host.join();
+    }
+    runMessageLoop (20);
+}
