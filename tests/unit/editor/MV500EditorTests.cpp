@@ -5,6 +5,7 @@
 #include "unit/ProcessorTestUtils.h"
 
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -194,6 +195,28 @@ TEST_F (MV500EditorTest, ProcessorCreatesTheProductsWindow)
     auto* window = dynamic_cast<MV500Editor*> (editor.get());
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getLocalBounds(), juce::Rectangle<int> (0, 0, 1436, 651));
+}
+
+// Run under ThreadSanitizer in CI: a host creating another instance installs the
+// factory on its own thread while this instance's window is being made.
+TEST_F (MV500EditorTest, FactoryInstalledConcurrentlyWithWindowCreation)
+{
+    installEditorFactory();
+    std::atomic<bool> stop { false };
+    std::thread host ([&stop]
+    {
+        while (! stop.load())
+            installEditorFactory();
+    });
+
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        EXPECT_NE (dynamic_cast<MV500Editor*> (editor.get()), nullptr);
+    }
+
+    stop.store (true);
+    host.join();
 }
 
 // Run under ThreadSanitizer in CI: the window the processor makes for a host is opened,
