@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "tests/IgnoreXErrors.h"
 #include "tests/TemporaryHome.h"
 
 #include <cstdlib>
@@ -14,6 +15,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        ignoreXErrors(); // the editor tests open real menu windows
         result = RUN_ALL_TESTS();
     }
     return result;

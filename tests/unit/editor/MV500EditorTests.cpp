@@ -197,6 +197,52 @@ TEST_F (MV500EditorTest, ProcessorCreatesTheProductsWindow)
     EXPECT_EQ (window->getLocalBounds(), juce::Rectangle<int> (0, 0, 1436, 651));
 }
 
+// The menus are shown for real here, asynchronously, and the window is closed under
+// them as a host may close it. Run under AddressSanitizer in CI.
+TEST (EditorMenus, OpenMenusCloseWithTheirWindowAndOnlyThose)
+{
+    AssertionRecorder assertions;
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+    using Window = juce::Component::SafePointer<juce::Component>;
+    auto newestWindow = [&desktop] { return Window (desktop.getComponent (desktop.getNumComponents() - 1)); };
+    auto openMenu = [&] (juce::Button& button)
+    {
+        const int before = desktop.getNumComponents();
+        button.triggerClick();
+        pumpMessages();
+        return desktop.getNumComponents() > before ? newestWindow() : Window();
+    };
+
+    Mv500AudioProcessor processor, otherProcessor;
+    auto editor = std::make_unique<MV500Editor> (processor);
+    auto otherEditor = std::make_unique<MV500Editor> (otherProcessor);
+
+    const auto othersMenu = openMenu (otherEditor->getSornBar().getMenuButton());
+    const auto barMenu = openMenu (editor->getSornBar().getMenuButton());
+    const auto settingsMenu = openMenu (editor->getToolbar().getSettingsButton());
+    ASSERT_TRUE (othersMenu != nullptr && barMenu != nullptr && settingsMenu != nullptr);
+
+    // Down to "Calibration" (past "About..." and the separator) and into its submenu.
+    for (const int key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey })
+        settingsMenu->keyPressed (juce::KeyPress (key));
+    ASSERT_EQ (desktop.getNumComponents(), windowsBefore + 4) << "no submenu opened";
+    const auto submenu = newestWindow();
+
+    editor.reset();
+    for (const auto& menu : { barMenu, settingsMenu, submenu })
+        EXPECT_TRUE (menu == nullptr || ! menu->isVisible());
+    EXPECT_TRUE (othersMenu->isVisible());
+
+    pumpMessages();
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+
+    otherEditor.reset();
+    pumpMessages();
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+    EXPECT_TRUE (assertions.reports.isEmpty()) << assertions.reports.joinIntoString ("\n");
+}
+
 // Run under ThreadSanitizer in CI: a host creating another instance installs the
 // factory on its own thread while this instance's window is being made.
 TEST_F (MV500EditorTest, FactoryInstalledConcurrentlyWithWindowCreation)
@@ -246,6 +292,7 @@ TEST_F (MV500EditorTest, OpenedUsedAndClosedConcurrentlyWithRendering)
         if (round % 5 == 4)
             toolbar.buttonClicked (round % 2 == 0 ? &toolbar.getCopyAToBButton() : &toolbar.getCopyBToAButton());
         pumpMessages (100); // the panel and toolbar polls run
+        processor.editorBeingDeleted (editor.get()); // as the host's wrapper does
         editor.reset();
         pumpMessages (5);
     }

@@ -24,7 +24,9 @@ public:
         EditorSeams::openFile = [this] (const juce::File& file) { openedFiles.push_back (file); };
         EditorSeams::showMenu = [this] (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> onResult)
         {
+            // Its items only: the recorder outlives the look-and-feel the menu was given.
             shownMenu = menu;
+            shownMenu->setLookAndFeel (nullptr);
             menuTarget = &target;
             pendingResult = std::move (onResult);
         };
@@ -92,6 +94,22 @@ inline void pumpMessages (int ms = 20)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
+
+// Collects the framework's assertion reports (this test program logs them in every
+// build type) while it lives.
+struct AssertionRecorder : juce::Logger
+{
+    AssertionRecorder() { juce::Logger::setCurrentLogger (this); }
+    ~AssertionRecorder() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure"))
+            reports.add (message);
+    }
+
+    juce::StringArray reports;
+};
 
 // Renders into a transparent ARGB image.
 inline juce::Image renderImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)
