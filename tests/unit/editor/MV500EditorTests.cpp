@@ -198,7 +198,8 @@ TEST_F (MV500EditorTest, ProcessorCreatesTheProductsWindow)
 }
 
 // The menus are shown for real here, asynchronously, and the window is closed under
-// them as a host may close it. Run under AddressSanitizer in CI.
+// them as a host may close it. Run under AddressSanitizer in CI. A real menu closes
+// when another program takes the focus: CTest runs this on a display of its own.
 TEST (EditorMenus, OpenMenusCloseWithTheirWindowAndOnlyThose)
 {
     AssertionRecorder assertions;
@@ -210,8 +211,7 @@ TEST (EditorMenus, OpenMenusCloseWithTheirWindowAndOnlyThose)
     {
         const int before = desktop.getNumComponents();
         button.triggerClick();
-        pumpMessages();
-        return desktop.getNumComponents() > before ? newestWindow() : Window();
+        return pumpMessagesUntil ([&] { return desktop.getNumComponents() > before; }) ? newestWindow() : Window();
     };
 
     Mv500AudioProcessor processor, otherProcessor;
@@ -228,18 +228,18 @@ TEST (EditorMenus, OpenMenusCloseWithTheirWindowAndOnlyThose)
         settingsMenu->keyPressed (juce::KeyPress (key));
     ASSERT_EQ (desktop.getNumComponents(), windowsBefore + 4) << "no submenu opened";
     const auto submenu = newestWindow();
+    for (const auto& menu : { othersMenu, barMenu, settingsMenu, submenu })
+        ASSERT_TRUE (menu->isVisible());
 
     editor.reset();
     for (const auto& menu : { barMenu, settingsMenu, submenu })
         EXPECT_TRUE (menu == nullptr || ! menu->isVisible());
     EXPECT_TRUE (othersMenu->isVisible());
 
-    pumpMessages();
-    EXPECT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return desktop.getNumComponents() == windowsBefore + 1; }));
 
     otherEditor.reset();
-    pumpMessages();
-    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return desktop.getNumComponents() == windowsBefore; }));
     EXPECT_TRUE (assertions.reports.isEmpty()) << assertions.reports.joinIntoString ("\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -110,6 +111,14 @@ struct AssertionRecorder : juce::Logger
 
     juce::StringArray reports;
 };
+
+// Runs the message loop until the condition holds or two seconds have passed; whether it holds.
+inline bool pumpMessagesUntil (const std::function<bool()>& condition)
+{
+    for (int ms = 0; ms < 2000 && ! condition(); ms += 5)
+        pumpMessages (5);
+    return condition();
+}
 
 // Renders into a transparent ARGB image.
 inline juce::Image renderImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)
