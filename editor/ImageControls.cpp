@@ -67,7 +67,8 @@ void NeskSlider::mouseWheelMove (const juce::MouseEvent& event, const juce::Mous
 {
     const auto interval = getInterval();
 
-    if (interval != 0.0 && wheel.isSmooth)
+    // With a button held the framework is dragging: a step here would end its drag.
+    if (interval != 0.0 && wheel.isSmooth && ! event.mods.isAnyMouseButtonDown())
     {
         wheelAccumulator += (wheel.deltaY * (wheel.isReversed ? -1.0f : 1.0f) * 0.1f)
                             * (float) getMouseDragSensitivity();

@@ -61,7 +61,8 @@ public:
 
 // Base of the picture sliders. Smooth (trackpad) wheel movement of a stepped slider
 // is collected until it makes whole steps; a remainder is dropped 500 ms after the
-// last event. Ctrl alone makes the framework's wheel handling ten times finer.
+// last event. Ctrl alone makes the framework's wheel handling ten times finer. While
+// a mouse button is held the wheel is left to the framework, which ignores it.
 class NeskSlider : public juce::Slider, public juce::Timer
 {
 public:

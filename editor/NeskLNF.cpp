@@ -8,6 +8,25 @@ void setOwnerColours (juce::LookAndFeel& lnf)
     lnf.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (highlightColour));
 }
 
+void dismissMenusDrawnWith (juce::LookAndFeel& lnf)
+{
+    // Every menu window, submenus included, is a desktop window of its own.
+    auto& desktop = juce::Desktop::getInstance();
+    std::vector<juce::Component::SafePointer<juce::Component>> menus;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); &window->getLookAndFeel() == &lnf)
+            menus.emplace_back (window);
+
+    for (auto& menu : menus)
+        if (menu != nullptr)
+            menu->setLookAndFeel (nullptr);
+
+    // The top menu is the modal one: Escape closes it with its submenus and answers 0.
+    for (auto& menu : menus)
+        if (menu != nullptr && menu->isCurrentlyModal (false))
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
 void drawBackground (juce::Graphics& g, int width, int height)
 {
     g.setColour (juce::Colour (0xFFFCFCFC));

@@ -17,12 +17,20 @@ void drawBackground (juce::Graphics& g, int width, int height);
 void drawItem (juce::LookAndFeel& lnf, juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColourToUse);
+
+// Closes the open menus (and their submenus) drawn with a look-and-feel and lets go
+// of it. Menus are shown asynchronously and can outlive the window that opened them;
+// those of other windows, drawn with their own look-and-feels, stay open.
+void dismissMenusDrawnWith (juce::LookAndFeel& lnf);
 } // namespace NeskMenu
 
 // A look-and-feel that draws popup menus as above and everything else as the framework does.
 class NeskMenuLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
+    // A menu still open when its owner goes is closed first, so nothing draws with a deleted look-and-feel.
+    ~NeskMenuLookAndFeel() override { NeskMenu::dismissMenusDrawnWith (*this); }
+
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override
     {
         NeskMenu::drawBackground (g, width, height);

@@ -218,6 +218,8 @@ TopToolbar::MenuState TopToolbar::readMenuState()
     state.analog = processor->currentSet().Analog.load();
     state.zoom = processor->uiZoom.load();
 
+    // Another instance may have saved a default since this one last looked.
+    processor->appProperties.reload();
     if (auto* settings = processor->appProperties.getUserSettings())
     {
         state.defaultCalibrationDb = (int) SettingsValues::readCalibrationDb (*settings);
@@ -275,11 +277,7 @@ juce::PopupMenu TopToolbar::createSettingsMenu (const MenuState& state)
 
 void TopToolbar::saveSetting (const char* key, const juce::var& value)
 {
-    if (auto* settings = processor->appProperties.getUserSettings())
-    {
-        settings->setValue (key, value);
-        processor->appProperties.saveIfNeeded();
-    }
+    processor->appProperties.save (key, value);
 }
 
 void TopToolbar::settingsItemChosen (int itemId, const MenuState& state)

@@ -9,7 +9,8 @@
 
 namespace
 {
-Mv500AudioProcessor::EditorFactory editorFactory = nullptr;
+// Written at every plug-in creation, read whenever a host opens a window: any thread.
+std::atomic<Mv500AudioProcessor::EditorFactory> editorFactory { nullptr };
 
 const char* const parameterIDs[kNumParameters] = {
     "LowBoostFreq", "LowBoostSlope", "LowBoostGain", "LowAttenFreq", "LowAttenSlope", "LowAttenGain",
@@ -34,7 +35,7 @@ const std::type_info* const parameterClasses[kNumParameters] = {
 
 void Mv500AudioProcessor::setEditorFactory (EditorFactory factory) noexcept
 {
-    editorFactory = factory;
+    editorFactory.store (factory);
 }
 
 Mv500AudioProcessor::Mv500AudioProcessor()
@@ -115,8 +116,8 @@ bool Mv500AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 
 juce::AudioProcessorEditor* Mv500AudioProcessor::createEditor()
 {
-    if (editorFactory != nullptr)
-        return editorFactory (*this);
+    if (const auto factory = editorFactory.load(); factory != nullptr)
+        return factory (*this);
 
     return new juce::GenericAudioProcessorEditor (*this);
 }

@@ -20,6 +20,13 @@ inline double quantiseHalfDb (double g) noexcept
     return std::floor (2.0 * g + 0.5) * 0.5;
 }
 
+// One decimal place, a value exactly halfway going away from zero (1.25 gives 1.3);
+// the framework's own formatting would take exact binary halves to the even digit.
+inline juce::String oneDecimalText (double value)
+{
+    return juce::String (std::round (value * 10.0) / 10.0, 1);
+}
+
 // A host parameter bound to one control set. Reads and writes go to the set's
 // atomics; every write tells the audio thread through the change counter.
 class BoundParameter : public juce::AudioProcessorParameterWithID
@@ -160,7 +167,7 @@ public:
 
     bool isDiscrete() const override { return Infos::steps > 0; }
 
-    juce::String getText (float value, int) const override { return juce::String (toDb (value), 1); }
+    juce::String getText (float value, int) const override { return oneDecimalText (toDb (value)); }
 
     float getValueForText (const juce::String& text) const override
     {

@@ -17,8 +17,44 @@ juce::PropertiesFile::Options UserSettings::options()
     o.doNotSave = false;
     o.millisecondsBeforeSaving = 3000;
     o.storageFormat = juce::PropertiesFile::storeAsXML;
-    o.processLock = nullptr;
+    o.processLock = &fileLock();
     return o;
+}
+
+namespace
+{
+// The framework's inter-process lock lets every thread of the process that holds it
+// in at once, so the threads of this process are kept apart by a mutex of their own.
+struct SettingsFileLock
+{
+    juce::CriticalSection withinProcess;
+    juce::InterProcessLock acrossProcesses { juce::String (cProductName) + " settings " + juce::SystemStats::getLogonName() };
+};
+
+SettingsFileLock& settingsFileLock()
+{
+    static SettingsFileLock lock;
+    return lock;
+}
+
+// Runs a step on the file while no other thread or process uses it; false, without
+// running it, when another process holds the file longer than a click should wait.
+template <typename Step>
+bool holdingTheFile (Step&& step)
+{
+    auto& lock = settingsFileLock();
+    const juce::ScopedLock withinProcess (lock.withinProcess);
+    if (! lock.acrossProcesses.enter (2000))
+        return false;
+
+    const juce::ScopeGuard release { [&lock] { lock.acrossProcesses.exit(); } };
+    return step();
+}
+} // namespace
+
+juce::InterProcessLock& UserSettings::fileLock()
+{
+    return settingsFileLock().acrossProcesses;
 }
 
 static juce::File settingsFileIn (const juce::File& configDir)
@@ -74,17 +110,52 @@ juce::PropertiesFile* UserSettings::getCommonSettings()
     return commonProps.get();
 }
 
-bool UserSettings::saveIfNeeded()
+// Callers hold the file.
+void UserSettings::readUserFile()
 {
-    return (userProps == nullptr || userProps->saveIfNeeded()) && (commonProps == nullptr || commonProps->saveIfNeeded());
+    auto& props = *getUserSettings();
+    const juce::ScopedLock readers (props.getLock());
+    // Keys no longer in the file go too; nothing here is left to write.
+    props.getAllProperties().clear();
+    props.reload();
 }
 
-// PropertySet::getDoubleValue with the overflow-free number reader.
+void UserSettings::reload()
+{
+    holdingTheFile ([this]
+    {
+        readUserFile();
+        return true;
+    });
+}
+
+bool UserSettings::save (const juce::String& key, const juce::var& value)
+{
+    return holdingTheFile ([this, &key, &value]
+    {
+        readUserFile();
+        auto& props = *getUserSettings();
+        props.setValue (key, value);
+
+        if (props.saveIfNeeded())
+            return true;
+
+        // Nothing retries it later: a delayed write would carry a stale copy of the other keys.
+        props.setNeedsToBeSaved (false);
+        return false;
+    });
+}
+
+// PropertySet::getDoubleValue with the overflow-free number reader. Each set is
+// locked while it is read, as the message thread may be reloading it.
 static double readNumber (const juce::PropertySet& s, juce::StringRef key, double fallback)
 {
     for (auto* set = &s; set != nullptr; set = set->getFallbackPropertySet())
+    {
+        const juce::ScopedLock reading (set->getLock());
         if (set->containsKey (key))
             return StateBlock::parseNumber (set->getValue (key));
+    }
 
     return fallback;
 }

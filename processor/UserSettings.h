@@ -6,6 +6,11 @@
 // as juce::ApplicationProperties, but on Linux the files follow the XDG
 // convention: $XDG_CONFIG_HOME (or ~/.config) and $XDG_CONFIG_DIRS (or /etc/xdg),
 // under "Corvane Plugins".
+//
+// Every instance keeps its own copy of the user's file, and other instances (in
+// this process or another) write the same file: the copy is read again before it
+// is shown, and a save changes one key of what the file holds at that moment.
+// Reading and writing the file are serialised by a lock shared by every process.
 class UserSettings
 {
 public:
@@ -15,14 +20,23 @@ public:
     static juce::File userFile();
     static juce::File commonFile();
 
+    // The lock every reader and writer of the settings files holds, across processes.
+    static juce::InterProcessLock& fileLock();
+
     // Opens both files on first use; keys the user's file lacks come from the common one.
     juce::PropertiesFile* getUserSettings();
     juce::PropertiesFile* getCommonSettings();
 
-    // Writes whichever file has unsaved changes now (creating its folder); false when one could not be written.
-    bool saveIfNeeded();
+    // Replaces this instance's copy of the user's file with what the file holds now.
+    void reload();
+
+    // Writes one key into the user's file (creating its folder), keeping every other key
+    // as the file holds it; false when it could not be written.
+    bool save (const juce::String& key, const juce::var& value);
 
 private:
+    void readUserFile();
+
     std::unique_ptr<juce::PropertiesFile> commonProps, userProps;
 };
 

@@ -2,10 +2,12 @@
 #include "HostFixture.h"
 #include "tests/unit/ProcessorTestUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -84,6 +86,14 @@ juce::Rectangle<int> openAndCloseEditor (juce::AudioPluginInstance& plugin, Sett
     return bounds;
 }
 
+// Runs the message loop until the condition holds or the time is up; whether it holds.
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    for (int ms = 0; ms < timeoutMs && ! condition(); ms += 5)
+        HostedPlugin::pumpMessages (5);
+    return condition();
+}
+
 // A point of the front panel on the screen, as fractions of the panel, which fills
 // the window between the 24-pixel toolbar and bottom bar.
 juce::Point<int> onPanel (const juce::AudioProcessorEditor& editor, float x, float y)
@@ -154,13 +164,6 @@ private:
     static constexpr float capX[] = { 0.1386f, 0.1657f, 0.1922f, 0.2201f, 0.2479f };
     static constexpr float capY = 0.2405f;
     static constexpr float knobX = 0.2389f, knobY = 0.5191f;
-
-    static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000)
-    {
-        for (int ms = 0; ms < timeoutMs && ! condition(); ms += 5)
-            HostedPlugin::pumpMessages (5);
-        return condition();
-    }
 
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override { ++(starting ? gestureStarts : gestureEnds); }
@@ -234,4 +237,47 @@ TEST_P (HostFormatTest, EditorOpensIsUsedAndClosesRepeatedlyWhileAudioRuns)
     EXPECT_LT (grownKb, 16 * 1024) << grownKb << " kB more after " << cycles << " cycles";
     EXPECT_GT (audio.blocksRendered(), 0);
     EXPECT_FALSE (audio.sawNonFinite());
+}
+
+// A host may close the view while its settings menu is open; the menu goes with it.
+// Under load JUCE 7.0.5's LV2 host now and then embeds a view that never shows or
+// takes no click: such openings are tried again, a few times at most.
+TEST_P (HostFormatTest, EditorClosedWithItsSettingsMenuOpenTakesTheMenuAlong)
+{
+    auto plugin = HostedPlugin::load (GetParam());
+    ASSERT_NE (plugin, nullptr) << formatName (GetParam());
+    FakeMouse mouse;
+    ASSERT_TRUE (mouse.isAvailable());
+
+    // The menu's light panel, in a row across its first item below the settings button.
+    constexpr uint32_t menuColour = 0xFCFCFC;
+    std::vector<juce::Point<int>> menuPoints;
+    auto findMenu = [&] (juce::Point<int> button)
+    {
+        menuPoints.clear();
+        for (int dx = -300; dx <= 300; dx += 6)
+            if (const juce::Point<int> p (button.x + dx, button.y + 24); mouse.pixelAt (p) == menuColour)
+                menuPoints.push_back (p);
+        return menuPoints.size() >= 10;
+    };
+    auto menuShows = [&]
+    {
+        return std::any_of (menuPoints.begin(), menuPoints.end(), [&] (auto p) { return mouse.pixelAt (p) == menuColour; });
+    };
+
+    int attempts = 0;
+    bool opened = false;
+    while (! opened && attempts++ < 5)
+    {
+        openAndCloseEditor (*plugin, settleFor (GetParam()), [&] (juce::AudioProcessorEditor& editor)
+        {
+            const auto button = editor.getScreenBounds().getTopRight() + juce::Point<int> (-12, 12);
+            if (! waitFor ([&] { return mouse.pixelAt (onPanel (editor, 0.5f, 0.5f)) != 0; }, 2000))
+                return;
+            mouse.click (button);
+            opened = waitFor ([&] { return findMenu (button); }, 2000);
+        });
+    }
+    ASSERT_TRUE (opened) << "no menu opened in " << attempts - 1 << " openings";
+    EXPECT_TRUE (waitFor ([&] { return ! menuShows(); }, 1000)) << "the menu stayed on screen";
 }

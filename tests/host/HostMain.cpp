@@ -12,7 +12,7 @@ int main (int argc, char** argv)
     const TemporaryHome home ("qx230-host-home");
     if (argc == 3 && juce::String (argv[1]) == UnloadProbe::option)
     {
-        ignoreXErrors();
+        testsupport::ignoreXErrors();
         return UnloadProbe::run (argv[2]);
     }
 

@@ -25,6 +25,11 @@ const juce::StringArray lowBoostFreqs { "Lin", "85Hz", "170Hz", "340Hz", "680Hz"
     lowCutFreqs { "Lin", "40Hz", "60Hz", "85Hz", "125Hz" }, cutSlopes { "12", "24" }, modes { "Boost", "Lin", "Atten" },
     switches { "Out", "In" }, levels { "-10.0", "10.0" };
 
+// Level texts between the ends: exact halves go away from zero, a value just below one does not.
+const std::pair<float, const char*> levelTexts[] = {
+    { 0.5625f, "1.3" }, { 0.1875f, "-6.3" }, { 0.75f, "5.0" }, { std::nextafter (0.5625f, 0.0f), "1.2" },
+};
+
 const Expected expectedParameters[] = {
     { "Low Boost Freq", 5, 0.0f, lowBoostFreqs },
     { "Low Boost Slope", 2, 0.0f, boostSlopes },
@@ -82,6 +87,8 @@ TEST_P (HostFormatTest, SeesTheParametersWithNamesStepsDefaultsAndTexts)
             {
                 EXPECT_EQ (p->getText (0.0f, 100), e.texts[0]);
                 EXPECT_EQ (p->getText (1.0f, 100), e.texts[1]);
+                for (const auto& [value, text] : levelTexts)
+                    EXPECT_EQ (p->getText (value, 100), text) << value;
             }
         }
     }

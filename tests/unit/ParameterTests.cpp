@@ -149,6 +149,32 @@ TEST_F (ParameterTest, TextsOfEveryStepAndTextToValue)
         EXPECT_EQ (param (kEQ).getValueForText (t.text), t.value) << t.text;
 }
 
+TEST_F (ParameterTest, LevelTextsRoundExactHalvesAwayFromZero)
+{
+    const auto below = [] (float v) { return std::nextafter (v, 0.0f); };
+    const auto above = [] (float v) { return std::nextafter (v, 1.0f); };
+    const struct { float value; const char* text; } cases[] = {
+        { 0.0f, "-10.0" }, { 0.5f, "0.0" }, { 0.75f, "5.0" }, { 1.0f, "10.0" },
+        // The exact halves a normalised float can carry, which rounding to even would take down.
+        { 0.5625f, "1.3" }, { 0.4375f, "-1.3" }, { 0.6875f, "3.8" }, { 0.3125f, "-3.8" },
+        { 0.8125f, "6.3" }, { 0.1875f, "-6.3" }, { 0.9375f, "8.8" }, { 0.0625f, "-8.8" },
+        // Just off a half: the nearer decimal.
+        { below (0.5625f), "1.2" }, { above (0.5625f), "1.3" },
+        { above (0.1875f), "-6.2" }, { below (0.1875f), "-6.3" },
+        { 0.5125f, "0.2" }, // 0.2499998 dB: the float nearest 0.5125 lies below the half
+        // A half at the second decimal is no tie at the first.
+        { 0.53125f, "0.6" }, { 0.46875f, "-0.6" },
+    };
+
+    for (const int index : { kInLevel, kOutLevel })
+        for (const auto& c : cases)
+            EXPECT_EQ (param (index).getText (c.value, 0), c.text) << param (index).getName (100) << " at " << c.value;
+
+    // The gains move in half decibels and keep their texts.
+    EXPECT_EQ (param (kLowAttenGain).getText (0.0625f, 0), "-11.0");
+    EXPECT_EQ (param (kHighBoostGain).getText (0.0625f, 0), "1.5");
+}
+
 TEST_F (ParameterTest, GainsQuantiseToHalfDecibelsRoundingUp)
 {
     param (kLowBoostGain).setValue (0.0625f);

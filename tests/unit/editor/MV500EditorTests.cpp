@@ -5,6 +5,7 @@
 #include "unit/ProcessorTestUtils.h"
 
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -196,6 +197,74 @@ TEST_F (MV500EditorTest, ProcessorCreatesTheProductsWindow)
     EXPECT_EQ (window->getLocalBounds(), juce::Rectangle<int> (0, 0, 1436, 651));
 }
 
+// The menus are shown for real here, asynchronously, and the window is closed under
+// them as a host may close it. Run under AddressSanitizer in CI. A real menu closes
+// when another program takes the focus: CTest runs this on a display of its own.
+TEST (EditorMenus, OpenMenusCloseWithTheirWindowAndOnlyThose)
+{
+    AssertionRecorder assertions;
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
+    using Window = juce::Component::SafePointer<juce::Component>;
+    auto newestWindow = [&desktop] { return Window (desktop.getComponent (desktop.getNumComponents() - 1)); };
+    auto openMenu = [&] (juce::Button& button)
+    {
+        const int before = desktop.getNumComponents();
+        button.triggerClick();
+        return pumpMessagesUntil ([&] { return desktop.getNumComponents() > before; }) ? newestWindow() : Window();
+    };
+
+    Mv500AudioProcessor processor, otherProcessor;
+    auto editor = std::make_unique<MV500Editor> (processor);
+    auto otherEditor = std::make_unique<MV500Editor> (otherProcessor);
+
+    const auto othersMenu = openMenu (otherEditor->getSornBar().getMenuButton());
+    const auto barMenu = openMenu (editor->getSornBar().getMenuButton());
+    const auto settingsMenu = openMenu (editor->getToolbar().getSettingsButton());
+    ASSERT_TRUE (othersMenu != nullptr && barMenu != nullptr && settingsMenu != nullptr);
+
+    // Down to "Calibration" (past "About..." and the separator) and into its submenu.
+    for (const int key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey })
+        settingsMenu->keyPressed (juce::KeyPress (key));
+    ASSERT_EQ (desktop.getNumComponents(), windowsBefore + 4) << "no submenu opened";
+    const auto submenu = newestWindow();
+    for (const auto& menu : { othersMenu, barMenu, settingsMenu, submenu })
+        ASSERT_TRUE (menu->isVisible());
+
+    editor.reset();
+    for (const auto& menu : { barMenu, settingsMenu, submenu })
+        EXPECT_TRUE (menu == nullptr || ! menu->isVisible());
+    EXPECT_TRUE (othersMenu->isVisible());
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return desktop.getNumComponents() == windowsBefore + 1; }));
+
+    otherEditor.reset();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return desktop.getNumComponents() == windowsBefore; }));
+    EXPECT_TRUE (assertions.reports.isEmpty()) << assertions.reports.joinIntoString ("\n");
+}
+
+// Run under ThreadSanitizer in CI: a host creating another instance installs the
+// factory on its own thread while this instance's window is being made.
+TEST_F (MV500EditorTest, FactoryInstalledConcurrentlyWithWindowCreation)
+{
+    installEditorFactory();
+    std::atomic<bool> stop { false };
+    std::thread host ([&stop]
+    {
+        while (! stop.load())
+            installEditorFactory();
+    });
+
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        EXPECT_NE (dynamic_cast<MV500Editor*> (editor.get()), nullptr);
+    }
+
+    stop.store (true);
+    host.join();
+}
+
 // Run under ThreadSanitizer in CI: the window the processor makes for a host is opened,
 // worked through its controls (a panel button, a knob, the set buttons and a copy) and
 // closed, again and again, while the audio thread renders.
@@ -223,6 +292,7 @@ TEST_F (MV500EditorTest, OpenedUsedAndClosedConcurrentlyWithRendering)
         if (round % 5 == 4)
             toolbar.buttonClicked (round % 2 == 0 ? &toolbar.getCopyAToBButton() : &toolbar.getCopyBToAButton());
         pumpMessages (100); // the panel and toolbar polls run
+        processor.editorBeingDeleted (editor.get()); // as the host's wrapper does
         editor.reset();
         pumpMessages (5);
     }

@@ -411,6 +411,23 @@ TEST_F (MainPanel, UserActionsReachTheHostInsideGestures)
     EXPECT_NEAR (processor.currentSet().HighBellGain.load(), 0.5, 1e-9);
 }
 
+TEST_F (MainPanel, SmoothWheelDuringADragLeavesTheDragToTheMouse)
+{
+    auto& knob = slider (kLowBoostGain); // 40 steps over a 105-pixel drag
+    const juce::Point<float> start { 41.0f, 60.0f };
+    auto heldAt = [&] (float up) { return edittest::mouseEvent (knob, start.translated (0.0f, -up), start, juce::ModifierKeys::leftButtonModifier); };
+
+    knob.mouseDown (heldAt (0.0f));
+    knob.mouseDrag (heldAt (21.0f));
+    knob.mouseWheelMove (heldAt (21.0f), edittest::wheel (0.05f, true)); // a trackpad brushed mid-drag
+    knob.mouseDrag (heldAt (42.0f));
+    knob.mouseUp (heldAt (42.0f));
+
+    EXPECT_EQ (host.take(), "begin 2, set 2 0.200, set 2 0.400, end 2");
+    EXPECT_DOUBLE_EQ (set().LowBoostGain.load(), 8.0);
+    EXPECT_EQ (dynamic_cast<NeskSlider&> (knob).getWheelAccumulator(), 0.0f);
+}
+
 TEST_F (MainPanel, MarkerPressSetsBothFrequenciesAroundItsCentre)
 {
     // A first press uses the stored drag of 20: width 1 around marker 2 (also when invisible).

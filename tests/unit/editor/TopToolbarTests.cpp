@@ -56,7 +56,6 @@ protected:
         toolbar->setBounds (0, 0, 1436, 24);
     }
 
-    juce::PropertiesFile& settings() { return *processor->appProperties.getUserSettings(); }
 
     std::vector<MenuRow> openMenu()
     {
@@ -76,6 +75,14 @@ protected:
     static std::unique_ptr<juce::PropertiesFile> savedSettings()
     {
         return std::make_unique<juce::PropertiesFile> (UserSettings::userFile(), UserSettings::options());
+    }
+
+    // Writes one key into the file, as another instance would.
+    static void writeSetting (const char* key, const juce::var& value)
+    {
+        auto file = savedSettings();
+        file->setValue (key, value);
+        ASSERT_TRUE (file->saveIfNeeded());
     }
 
     FreshUserSettings freshSettings;
@@ -220,7 +227,7 @@ TEST_F (TopToolbarTest, MenuShowsTheCurrentValuesAndTheSavedDefaults)
 {
     // Current calibration 22 dB against a saved 18; everything else at its default.
     processor->setCalibrationDb (22.0);
-    settings().setValue (SettingsKeys::calibration, 18.0);
+    writeSetting (SettingsKeys::calibration, 18.0);
     processor->setOversamplingFactor (1);
 
     const std::vector<juce::String> expected = {
@@ -253,10 +260,10 @@ TEST_F (TopToolbarTest, MenuShowsTheCurrentValuesAndTheSavedDefaults)
     processor->setOversamplingFactor (8);
     processor->setAnalog (false);
     processor->uiZoom.store (0.8f);
-    settings().setValue (SettingsKeys::calibration, 30.0); // counts as 18
-    settings().setValue (SettingsKeys::oversampling, 3);   // marks nothing
-    settings().setValue (SettingsKeys::analog, 0);
-    settings().setValue (SettingsKeys::uiZoom, 0.5);       // counts as 0.7
+    writeSetting (SettingsKeys::calibration, 30.0); // counts as 18
+    writeSetting (SettingsKeys::oversampling, 3);   // marks nothing
+    writeSetting (SettingsKeys::analog, 0);
+    writeSetting (SettingsKeys::uiZoom, 0.5);       // counts as 0.7
 
     const auto lines = describe (openMenu());
     auto has = [&lines] (const char* line) { return std::find (lines.begin(), lines.end(), line) != lines.end(); };
@@ -366,6 +373,74 @@ TEST_F (TopToolbarTest, SaveAsDefaultWritesTheValueCurrentWhenTheMenuOpened)
         EXPECT_NE (std::find (lines.begin(), lines.end(), c.markedLine), lines.end()) << c.markedLine;
         seams.choose (0);
     }
+}
+
+TEST_F (TopToolbarTest, DefaultsSavedByTwoInstancesAllStayAndBothMenusShowThem)
+{
+    // Open before either saves: both start with the same copy of the file.
+    Mv500AudioProcessor secondProcessor;
+    TopToolbar second (&secondProcessor);
+    auto saveFrom = [this] (TopToolbar& t, int saveItem)
+    {
+        t.getSettingsButton().triggerClick();
+        pumpMessages();
+        seams.choose (saveItem);
+    };
+    auto defaultsMarked = [this] (TopToolbar& t)
+    {
+        t.getSettingsButton().triggerClick();
+        pumpMessages();
+        std::vector<juce::String> marked;
+        for (const auto& line : describe (menuRows (*seams.shownMenu)))
+            if (line.contains ("(default)"))
+                marked.push_back (line.trim().trimCharactersAtStart ("* ")); // ticks differ between the two
+        seams.choose (0);
+        return marked;
+    };
+
+    processor->setOversamplingFactor (4);
+    saveFrom (*toolbar, TopToolbar::saveOversamplingItem);
+    secondProcessor.setAnalog (false);
+    saveFrom (second, TopToolbar::saveAnalogItem);
+    processor->uiZoom.store (0.8f);
+    saveFrom (*toolbar, TopToolbar::saveZoomItem);
+
+    const auto file = savedSettings();
+    EXPECT_EQ (file->getIntValue (SettingsKeys::oversampling), 4);
+    EXPECT_EQ (file->getIntValue (SettingsKeys::analog, 1), 0);
+    EXPECT_NEAR (file->getDoubleValue (SettingsKeys::uiZoom), 0.8, 1e-6);
+    EXPECT_FALSE (file->containsKey (SettingsKeys::calibration));
+
+    const std::vector<juce::String> expected { "4 -14 dBFS (default)", "14 4x (default)", "19 Off (default)", "22 80 % (default)" };
+    EXPECT_EQ (defaultsMarked (*toolbar), expected);
+    EXPECT_EQ (defaultsMarked (second), expected);
+}
+
+// Run under ThreadSanitizer in CI: a host thread restores a state that takes its
+// settings from the file while the menu reads the file again and saves into it.
+TEST_F (TopToolbarTest, MenuReadsAndSavesTheFileConcurrentlyWithAStateRestore)
+{
+    writeSetting (SettingsKeys::calibration, 20.0);
+    juce::MemoryBlock state;
+    StateBlock::write (juce::XmlElement ("MV500SETTINGS"), state); // no settings of its own
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        while (! stop.load())
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+    });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        EXPECT_EQ (toolbar->readMenuState().defaultCalibrationDb, 20);
+        toolbar->settingsItemChosen (TopToolbar::saveZoomItem, TopToolbar::MenuState {});
+    }
+
+    stop.store (true);
+    host.join();
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (processor->currentSet().Calibration.load(), calibrationFactorForStateDb (20.0), 1e-9);
 }
 
 TEST_F (TopToolbarTest, MenuAnsweredAfterTheToolbarIsGoneDoesNothing)

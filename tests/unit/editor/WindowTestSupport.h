@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,9 @@ public:
         EditorSeams::openFile = [this] (const juce::File& file) { openedFiles.push_back (file); };
         EditorSeams::showMenu = [this] (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> onResult)
         {
+            // Its items only: the recorder outlives the look-and-feel the menu was given.
             shownMenu = menu;
+            shownMenu->setLookAndFeel (nullptr);
             menuTarget = &target;
             pendingResult = std::move (onResult);
         };
@@ -91,6 +94,30 @@ inline std::vector<MenuRow> menuRows (const juce::PopupMenu& menu)
 inline void pumpMessages (int ms = 20)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// Collects the framework's assertion reports (this test program logs them in every
+// build type) while it lives.
+struct AssertionRecorder : juce::Logger
+{
+    AssertionRecorder() { juce::Logger::setCurrentLogger (this); }
+    ~AssertionRecorder() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure"))
+            reports.add (message);
+    }
+
+    juce::StringArray reports;
+};
+
+// Runs the message loop until the condition holds or two seconds have passed; whether it holds.
+inline bool pumpMessagesUntil (const std::function<bool()>& condition)
+{
+    for (int ms = 0; ms < 2000 && ! condition(); ms += 5)
+        pumpMessages (5);
+    return condition();
 }
 
 // Renders into a transparent ARGB image.
