@@ -12,6 +12,7 @@ namespace
 thread_local bool counting = false;
 thread_local size_t count = 0;
 thread_local size_t bytes = 0;
+thread_local size_t failuresLeft = 0;
 
 void* allocate (size_t size)
 {
@@ -19,6 +20,12 @@ void* allocate (size_t size)
     {
         ++count;
         bytes += size;
+    }
+
+    if (failuresLeft > 0)
+    {
+        --failuresLeft;
+        throw std::bad_alloc();
     }
 
     if (auto* p = std::malloc (size > 0 ? size : 1))
@@ -55,6 +62,15 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { counting = wasCounting; }
 
 size_t ScopedAllocationCounter::getCount() const noexcept { return count - startCount; }
 size_t ScopedAllocationCounter::getBytes() const noexcept { return bytes - startBytes; }
+
+ScopedAllocationFailure::ScopedAllocationFailure (size_t failures) noexcept : previous (failuresLeft)
+{
+    failuresLeft = failures;
+}
+
+ScopedAllocationFailure::~ScopedAllocationFailure() { failuresLeft = previous; }
+
+size_t ScopedAllocationFailure::getFailuresLeft() const noexcept { return failuresLeft; }
 
 size_t heapBytesInUse() noexcept
 {
