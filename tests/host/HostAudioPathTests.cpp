@@ -65,6 +65,7 @@ TEST_P (HostFormatTest, DryPathComesExactlyTheReportedLatencyLate)
                 expected.setSample (c, second + latency, -0.5f);
             }
 
+            long wrong = 0;
             for (int block = 0; block < 2; ++block)
             {
                 b.clear();
@@ -77,9 +78,9 @@ TEST_P (HostFormatTest, DryPathComesExactlyTheReportedLatencyLate)
                 render();
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < blockSize; ++i)
-                        ASSERT_EQ (b.getSample (c, i), expected.getSample (c, block * blockSize + i))
-                            << "channel " << c << ", sample " << block * blockSize + i;
+                        wrong += b.getSample (c, i) != expected.getSample (c, block * blockSize + i) ? 1 : 0;
             }
+            EXPECT_EQ (wrong, 0) << "samples that are not the impulses " << latency << " samples later";
         }
 }
 
