@@ -545,8 +545,9 @@ void Mv500AudioProcessor::clearProcessingStates() noexcept
 
 // Runs on the render thread at the first block after the factor changed; the
 // only place besides preparation that allocates. It runs once per change: if the
-// oversampler's memory cannot be had, the unit runs at the host rate until the
-// next change or preparation, rather than trying again on every block.
+// oversampler's memory cannot be had, the unit runs at the host rate (its output
+// still as late as the host is told) until the next change or preparation, rather
+// than trying again on every block.
 void Mv500AudioProcessor::rebuildForFactor (int numIn, int factor)
 {
     builtFactor = factor;

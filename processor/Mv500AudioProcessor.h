@@ -111,7 +111,6 @@ public:
     std::atomic<int> oversamplingFactor { 1 };
     juce::AudioBuffer<float> oversampledBuffer;
     Oversampler oversampler;
-    FixedDelay dryDelay; // audio thread only; the dry path's share of the reported latency
 
 private:
     void fillPresets();
@@ -133,6 +132,7 @@ private:
     int renderSetIndex = 0;
     int preparedChannels = 0;
     int builtFactor = 1;           // the factor of the last preparation or rebuild, built or not
+    FixedDelay dryDelay;           // the dry path's share of the reported latency
     bool dryDelayRunning = false;
     double preparedSampleRate = 44100.0;
     juce::AudioBuffer<float> scratchBuffer;
