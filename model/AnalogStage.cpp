@@ -194,6 +194,12 @@ void AnalogStage::prepare (int newNumChannels, double newSampleRate)
     numChannels = newNumChannels;
 }
 
+void AnalogStage::reset() noexcept
+{
+    for (auto* channel : channels)
+        channel->reset (sampleRate);
+}
+
 void AnalogStage::process (float* const* channelData, int numSamples) noexcept
 {
     process (channelData, numChannels, numSamples);

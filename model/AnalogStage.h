@@ -120,6 +120,9 @@ public:
     // 44.1 kHz.
     void prepare (int numChannels, double sampleRate);
 
+    // Every channel back at rest at the prepared rate; allocates nothing.
+    void reset() noexcept;
+
     // Each prepared channel in place; needs a pointer for every prepared channel.
     void process (float* const* channels, int numSamples) noexcept;
 

@@ -5,6 +5,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cstdint>
@@ -257,6 +258,12 @@ public:
     {
         coefficientArrays.free();
         prepared = false;
+    }
+
+    // Every channel's recursion back at rest; coefficients and ramps stay.
+    void reset() noexcept
+    {
+        std::fill (states.begin(), states.end(), State {});
     }
 
     // Filters every prepared channel in place.

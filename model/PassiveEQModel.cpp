@@ -72,6 +72,11 @@ void PassiveEQModel::release() noexcept
     prepared = false;
 }
 
+void PassiveEQModel::reset() noexcept
+{
+    forEachSection ([] (auto& section) { section.reset(); });
+}
+
 //==============================================================================
 namespace
 {

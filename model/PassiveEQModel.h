@@ -97,6 +97,9 @@ public:
     // Frees the sections' per-sample arrays; process passes audio untouched until the next prepare.
     void release() noexcept;
 
+    // Every section's recursion back at rest; coefficients, ramps and switches stay. Allocates nothing.
+    void reset() noexcept;
+
     // Moves the sections' targets to a parameter set: only changed groups
     // unless forced. Allocates nothing.
     void updateFromParameters (const MV500Data& set, bool force) noexcept;

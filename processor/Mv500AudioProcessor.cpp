@@ -331,6 +331,9 @@ void Mv500AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     scratchBuffer.setSize (2 * numIn + 6, maxBlockSize);
     oversampler.prepare (numIn, factor);
+    builtFactor = factor;
+    dryDelay.prepare (numIn, oversamplingLatency);
+    dryDelayRunning = false;
     const int L = juce::jmax (1, oversampler.getFactor());
     oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L);
 
@@ -370,8 +373,29 @@ void Mv500AudioProcessor::updateModel (bool force) noexcept
     eqModel.updateFromParameters (renderSets[renderSetIndex], force);
 }
 
-void Mv500AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+// The host's bypass: no fade, and nothing of the unit advances but the dry path's
+// delay, so the audio keeps the latency the host compensates for.
+void Mv500AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const int channels = juce::jmin (getTotalNumInputChannels(), preparedChannels, buffer.getNumChannels());
+    const bool delayed = runDryDelay (oversamplingFactor.load() >= 2);
+
+    if (maxBlockSize <= 0 || ! delayed)
+        return;
+
+    for (int c = 0; c < channels; ++c)
+        dryDelay.process (c, buffer.getReadPointer (c), buffer.getWritePointer (c), buffer.getNumSamples());
+}
+
+// The dry path runs through the delay while the host is told of a latency. The
+// delay starts again from silence, as the oversampler's filters do after a rebuild.
+bool Mv500AudioProcessor::runDryDelay (bool latencyReported) noexcept
+{
+    if (latencyReported && ! dryDelayRunning)
+        dryDelay.reset();
+
+    dryDelayRunning = latencyReported;
+    return latencyReported;
 }
 
 void Mv500AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -394,8 +418,10 @@ void Mv500AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (channels <= 0)
         return;
 
-    if (oversampler.getFactor() != oversamplingFactor.load())
-        rebuildForFactor (channels);
+    if (const int requested = oversamplingFactor.load(); requested != builtFactor)
+        rebuildForFactor (channels, requested);
+
+    const bool delayed = runDryDelay (builtFactor >= 2);
 
     // A block longer than prepared runs as consecutive blocks of the prepared size.
     for (int start = 0; start < n; start += maxBlockSize)
@@ -404,16 +430,31 @@ void Mv500AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         for (int c = 0; c < channels; ++c)
             piece[c] = buffer.getWritePointer (c, start);
 
-        processPiece (piece, channels, juce::jmin (maxBlockSize, n - start));
+        processPiece (piece, channels, juce::jmin (maxBlockSize, n - start), delayed);
     }
 }
 
-void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n) noexcept
+void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n, bool delayed) noexcept
 {
     auto& S = renderSets[renderSetIndex];
 
+    // The oversampler makes the processed path as late as the host is told, so
+    // only the dry path needs the delay; when its filters could not be built, the
+    // whole output takes it.
+    const bool delayDry = delayed && oversampler.getFactor() >= 2;
+    const bool delayOutput = delayed && ! delayDry;
+
     if (! S.In.isMoving() && S.In.target < 0.5)
+    {
+        if (delayed)
+            for (int c = 0; c < numIn; ++c)
+                dryDelay.process (c, x[c], x[c], n);
         return;
+    }
+
+    // A NaN or infinity in the input would stay in every filter state it reached.
+    for (int c = 0; c < numIn; ++c)
+        vec::replaceNonFinite (x[c], n);
 
     const bool inMoving = S.In.isMoving();
     scratchBuffer.setSize (2 * numIn + 6, n, false, false, true);
@@ -421,12 +462,24 @@ void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n) noexc
     float* const* dry = scratch + 6;
     float* const* eqDry = scratch + 6 + numIn;
 
+    // The dry path keeps the recent input whether it is used or not, so a fade
+    // starts from what actually came in.
     if (inMoving)
     {
         S.In.render (scratch[0], n);
         vec::oneMinus (scratch[1], scratch[0], n);
         for (int c = 0; c < numIn; ++c)
-            vec::mul (dry[c], x[c], scratch[1], n);
+        {
+            if (delayDry)
+                dryDelay.process (c, x[c], dry[c], n);
+
+            vec::mul (dry[c], delayDry ? dry[c] : x[c], scratch[1], n);
+        }
+    }
+    else if (delayDry)
+    {
+        for (int c = 0; c < numIn; ++c)
+            dryDelay.push (c, x[c], n);
     }
 
     // A settled gain is one constant: skip the curve (and unity entirely).
@@ -472,13 +525,38 @@ void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n) noexc
     }
 
     applyGain (S.OutGain, scratch[5]);
+
+    // A state can still overflow on finite input: the block's bad samples become
+    // silence and every filter starts again from rest.
+    bool nonFinite = false;
+    for (int c = 0; c < numIn; ++c)
+        nonFinite |= vec::replaceNonFinite (x[c], n);
+
+    if (nonFinite)
+        clearProcessingStates();
+
+    if (delayOutput)
+        for (int c = 0; c < numIn; ++c)
+            dryDelay.process (c, x[c], x[c], n);
+}
+
+void Mv500AudioProcessor::clearProcessingStates() noexcept
+{
+    oversampler.reset();
+    eqModel.reset();
+    colorationCascade.reset();
+    analogStage.reset();
+    dcBlockCascade.reset();
 }
 
 // Runs on the render thread at the first block after the factor changed; the
-// only place besides preparation that allocates.
-void Mv500AudioProcessor::rebuildForFactor (int numIn)
+// only place besides preparation that allocates. It runs once per change: if the
+// oversampler's memory cannot be had, the unit runs at the host rate (its output
+// still as late as the host is told) until the next change or preparation, rather
+// than trying again on every block.
+void Mv500AudioProcessor::rebuildForFactor (int numIn, int factor)
 {
-    const int factor = oversamplingFactor.load();
+    builtFactor = factor;
     oversampler.prepare (numIn, factor);
     const int L = juce::jmax (1, oversampler.getFactor());
     oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L, false, false, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlSet.h"
+#include "FixedDelay.h"
 #include "HostValueNotifier.h"
 #include "MV500Data.h"
 #include "Oversampler.h"
@@ -25,7 +26,7 @@ class Mv500AudioProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int numPresets = 15;
-    static constexpr int oversamplingLatency = 52;
+    static constexpr int oversamplingLatency = Oversampler::latencyInHostSamples;
 
     Mv500AudioProcessor();
     ~Mv500AudioProcessor() override;
@@ -116,11 +117,13 @@ private:
     void fillPresets();
     void applyControlChanges() noexcept;
     void setRampLengths (MV500Data& set, double sampleRate, int factor) noexcept;
-    void processPiece (float* const* channels, int numIn, int n) noexcept;
+    void processPiece (float* const* channels, int numIn, int n, bool delayed) noexcept;
+    bool runDryDelay (bool latencyReported) noexcept;
+    void clearProcessingStates() noexcept;
     void runEqualiser (float* const* channels, int numIn, int n, float* eqCurve, float* eqInverse,
                        float* const* eqDry) noexcept;
     void updateModel (bool force) noexcept;
-    void rebuildForFactor (int numIn);
+    void rebuildForFactor (int numIn, int factor);
     void processOversampled (float* const* x, int numIn, int n) noexcept;
 
     ControlChanges controlChanges;
@@ -129,6 +132,9 @@ private:
     MV500Data renderSets[2];
     int renderSetIndex = 0;
     int preparedChannels = 0;
+    int builtFactor = 1;           // the factor of the last preparation or rebuild, built or not
+    FixedDelay dryDelay;           // the dry path's share of the reported latency
+    bool dryDelayRunning = false;
     double preparedSampleRate = 44100.0;
     juce::AudioBuffer<float> scratchBuffer;
 

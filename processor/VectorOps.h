@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+#include <limits>
+
 // Element-wise float operations on whole blocks, vectorised by JUCE. Every
 // output may alias an input; a count of zero or less touches nothing.
 namespace vec
@@ -68,5 +71,21 @@ inline void oneMinus (float* out, const float* a, int n) noexcept
 {
     negate (out, a, n);
     addScalar (out, out, 1.0f, n);
+}
+
+// NaNs and infinities become 0 in place; true when there was one. Written as a
+// select over the whole block so that it vectorises.
+inline bool replaceNonFinite (float* x, int n) noexcept
+{
+    int found = 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const bool finite = std::abs (x[i]) <= std::numeric_limits<float>::max();
+        found |= finite ? 0 : 1;
+        x[i] = finite ? x[i] : 0.0f;
+    }
+
+    return found != 0;
 }
 } // namespace vec

@@ -14,6 +14,9 @@ public:
     // Frees the per-channel state; the effect must be prepared again before it processes.
     virtual void release() = 0;
 
+    // Puts every channel's state back at rest, keeping the coefficients; allocates nothing.
+    virtual void reset() noexcept = 0;
+
     // Processes one channel's block in place.
     virtual void process (float* samples, int numSamples, int channel) noexcept = 0;
 

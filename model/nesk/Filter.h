@@ -55,6 +55,13 @@ public:
     // Channels that hold a state: those of the last prepare, none after release.
     virtual int getNumChannelStates() const noexcept = 0;
 
+    void reset() noexcept override
+    {
+        const double rest[2] {};
+        for (int c = 0; c < getNumChannelStates(); ++c)
+            setState (rest, c);
+    }
+
     const FilterTypeValues type;
     const double frequency; // Hz
     const double q;

@@ -75,6 +75,15 @@ void FilterCascade::release()
         f->release();
 }
 
+void FilterCascade::reset() noexcept
+{
+    for (auto* f : filters)
+        f->reset();
+
+    for (auto* f : iirFilters)
+        f->reset();
+}
+
 void FilterCascade::process (float* samples, int numSamples, int channel) noexcept
 {
     for (auto* f : filters)

@@ -24,6 +24,7 @@ public:
 
     void prepare (int numChannels, double sampleRate) override;
     void release() override;
+    void reset() noexcept override;
     void process (float* samples, int numSamples, int channel) noexcept override;
 
     const juce::OwnedArray<Filter>& getFilters() const noexcept { return filters; }

@@ -116,6 +116,12 @@ void IIRFilter::process (float* samples, int numSamples, int channel) noexcept
 
 float IIRFilter::processSample (int, float sample) noexcept { return sample; }
 
+void IIRFilter::reset() noexcept
+{
+    for (auto* f : channelStates)
+        f->reset();
+}
+
 std::array<double, 2> IIRFilter::getState (int) const noexcept { return {}; }
 
 void IIRFilter::setState (const double[2], int) noexcept {}

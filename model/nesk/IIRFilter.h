@@ -21,6 +21,7 @@ public:
     void prepare (int numChannels, double sampleRate) override;
     void process (float* samples, int numSamples, int channel) noexcept override;
     float processSample (int channel, float sample) noexcept override;
+    void reset() noexcept override;
 
     std::array<double, 2> getState (int channel) const noexcept override;
     void setState (const double state[2], int channel) noexcept override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using testutil::render;
@@ -69,30 +70,155 @@ void settle (Mv500AudioProcessor& p, int blocks, int size)
         render (p, b);
     }
 }
+
+// One long signal rendered block by block, in place, through the processor or
+// through the host's bypass, and the checks on what came out.
+struct Stream
+{
+    Stream (Mv500AudioProcessor& proc, juce::AudioBuffer<float> signal, int blockSize)
+        : p (proc), input (std::move (signal)), output (input), block (blockSize)
+    {
+    }
+
+    enum class Path { processed, bypassed };
+
+    void run (int fromBlock, int toBlock, Path path = Path::processed)
+    {
+        juce::MidiBuffer midi;
+        for (int k = fromBlock; k < toBlock; ++k)
+        {
+            juce::AudioBuffer<float> b (output.getArrayOfWritePointers(), output.getNumChannels(), k * block, block);
+            if (path == Path::bypassed)
+                p.processBlockBypassed (b, midi);
+            else
+                render (p, b);
+        }
+    }
+
+    // Blocks fromBlock .. toBlock - 1 are the input `delay` samples earlier, bit for bit.
+    testing::AssertionResult isInputDelayed (int fromBlock, int toBlock, int delay) const
+    {
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            for (int t = fromBlock * block; t < toBlock * block; ++t)
+            {
+                const float expected = t >= delay ? input.getSample (c, t - delay) : 0.0f;
+                if (std::memcmp (&expected, output.getReadPointer (c, t), sizeof (float)) != 0)
+                    return testing::AssertionFailure() << "sample " << t << " of channel " << c << ": "
+                                                       << output.getSample (c, t) << " for " << expected;
+            }
+        return testing::AssertionSuccess();
+    }
+
+    Mv500AudioProcessor& p;
+    const juce::AudioBuffer<float> input;
+    juce::AudioBuffer<float> output;
+    const int block;
+};
 } // namespace
 
-TEST (BlockProcessing, InSettledOffPassesTheInputBitForBit)
+// Settled-off In and the host's bypass pass the input exactly the reported latency
+// later, bit for bit, whatever the unit is set to; and they hand over to each other
+// without a gap: the delay holds the recent input whenever the dry path starts.
+TEST (BlockProcessing, InSettledOffAndBypassPassTheInputAtTheReportedLatency)
 {
-    auto p = makeProcessor (48000.0, 512, 2);
-    p->setAnalog (true);
-    setParam (*p, kLowBoostGain, 1.0f);
-    setParam (*p, kLowBoostFreq, 0.5f);
-    setParam (*p, kOutLevel, 1.0f);
+    using Path = Stream::Path;
+    constexpr int block = 512;
+
+    for (int factor : { 1, 2, 16 })
+    {
+        SCOPED_TRACE (factor);
+        auto p = makeProcessor (48000.0, block, factor);
+        p->setAnalog (true);
+        setParam (*p, kLowBoostGain, 1.0f);
+        setParam (*p, kLowBoostFreq, 0.5f);
+        setParam (*p, kOutLevel, 1.0f);
+        const int latency = p->getLatencySamples();
+        EXPECT_EQ (latency, factor >= 2 ? 52 : 0);
+
+        Stream s (*p, noise (2, 36 * block, 7), block);
+        s.run (0, 4);
+        s.run (4, 8, Path::bypassed);
+        EXPECT_TRUE (s.isInputDelayed (4, 8, latency)) << "bypass entered from processing";
+
+        setParam (*p, kIn, 0.0f);
+        s.run (8, 18); // the 100 ms fade
+        s.run (18, 22);
+        s.run (22, 26, Path::bypassed);
+        s.run (26, 30);
+        EXPECT_TRUE (s.isInputDelayed (18, 30, latency)) << "In settled off, into and out of bypass";
+
+        // A level change while off starts its ramp only once the unit runs again.
+        setParam (*p, kInLevel, 0.0f);
+        s.run (30, 31);
+        EXPECT_TRUE (s.isInputDelayed (30, 31, latency));
+        EXPECT_TRUE (p->renderedSet (0).InGain.isMoving());
+        EXPECT_EQ (p->renderedSet (0).InGain.stepsLeft, 4800u);
+    }
+}
+
+// The In fade mixes the processed signal with the dry one; both carry the same
+// latency, so a tone at the delay's first cancelling frequency keeps its level.
+TEST (BlockProcessing, InFadeKeepsTheLevelOfATone)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 480, period = 104; // 461.5 Hz: half a period is 52 samples
+    auto p = makeProcessor (rate, block, 2);
+    juce::AudioBuffer<float> tone (2, 40 * block);
+    testutil::fillSine (tone, rate / period, rate, 0.5f);
+    Stream s (*p, tone, block);
+
+    s.run (0, 4);
     setParam (*p, kIn, 0.0f);
-    settle (*p, 20, 512); // 100 ms of In fade and more
+    s.run (4, 16);
+    setParam (*p, kIn, 1.0f);
+    s.run (16, 40);
 
-    const auto in = noise (2, 512, 7);
-    auto out = in;
-    render (*p, out);
-    EXPECT_TRUE (identical (in, out));
+    // Level over each period, from the first whole one after the filters filled.
+    double lowest = 0.0, highest = -100.0;
+    for (int start = period; start + period <= tone.getNumSamples(); start += period)
+    {
+        const double level = juce::Decibels::gainToDecibels (s.output.getRMSLevel (0, start, period) / (0.5 / std::sqrt (2.0)));
+        lowest = std::min (lowest, level);
+        highest = std::max (highest, level);
+    }
+    // Without the dry path's delay the middle of each fade cancels the tone. What is
+    // left: the pass band's ripple, and on the way back in the processed path's
+    // filters resuming from where they stood when In went off.
+    EXPECT_GT (lowest, -0.05);
+    EXPECT_LT (highest, 0.05);
+}
 
-    // A level change while off starts its ramp only once the unit runs again.
-    setParam (*p, kInLevel, 0.0f);
-    out = in;
-    render (*p, out);
-    EXPECT_TRUE (identical (in, out));
-    EXPECT_TRUE (p->renderedSet (0).InGain.isMoving());
-    EXPECT_EQ (p->renderedSet (0).InGain.stepsLeft, 4800u);
+// The delay comes in and goes out with the rebuild after a factor change; between
+// two factors from 2 up it runs on, so the dry path does not notice the change.
+TEST (BlockProcessing, FactorChangeSwitchesTheDryDelayWithTheRebuild)
+{
+    constexpr int block = 256;
+    auto p = makeProcessor (44100.0, block, 1);
+    setParam (*p, kIn, 0.0f);
+    settle (*p, 20, block);
+    Stream s (*p, noise (2, 16 * block, 4), block);
+
+    s.run (0, 2);
+    EXPECT_TRUE (s.isInputDelayed (0, 2, 0));
+
+    // The processed path restarts from silence at the rebuild; the dry path with it.
+    p->setOversamplingFactor (2);
+    s.run (2, 4);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (s.output.getMagnitude (c, 2 * block, 52), 0.0f);
+        EXPECT_EQ (std::memcmp (s.output.getReadPointer (c, 2 * block + 52), s.input.getReadPointer (c, 2 * block),
+                                (2 * block - 52) * sizeof (float)), 0);
+    }
+
+    p->setOversamplingFactor (16);
+    s.run (4, 8);
+    EXPECT_TRUE (s.isInputDelayed (3, 8, 52));
+
+    p->setOversamplingFactor (1);
+    s.run (8, 10);
+    EXPECT_TRUE (s.isInputDelayed (8, 10, 0));
+    EXPECT_EQ (p->getLatencySamples(), 0);
 }
 
 TEST (BlockProcessing, InFadeCarriesTheOutputLevelThenPassesUntouched)
@@ -210,12 +336,16 @@ TEST (BlockProcessing, BypassLeavesAudioAndFreezesEverything)
     render (*withBypass, first);
     render (*without, second);
 
+    // Every block so far carried the same input, so each bypassed block is that
+    // input turned round by the latency.
     juce::MidiBuffer midi;
     for (int i = 0; i < 5; ++i)
     {
         auto bypassed = in;
         withBypass->processBlockBypassed (bypassed, midi);
-        EXPECT_TRUE (identical (in, bypassed));
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < 256; ++t)
+                ASSERT_EQ (bypassed.getSample (c, t), in.getSample (c, (t + 256 - 52) % 256)) << t;
     }
 
     first = in;
@@ -291,4 +421,60 @@ TEST (BlockProcessing, MonoMatchesEachChannelOfStereo)
             EXPECT_TRUE (testutil::allFiniteAndNormal (m));
         }
     }
+}
+
+// One NaN, infinity or overflowing sample among noise, in every configuration. A
+// non-finite sample is taken as silence: the output is what a twin that got 0 there
+// gives (equal but for Analog mode's own noise). A finite sample that overflows
+// inside (3e38 at +10 dB) turns states non-finite: those samples are silenced, the
+// filters start again from rest, and the unit comes back to what the twin plays.
+TEST (BlockProcessing, NonFiniteInputIsSilenceAndAStateThatOverflowsIsCleared)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 480, blocks = 60, badBlock = 5;
+    const float badSamples[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 3.0e38f };
+
+    for (int factor : { 1, 2, 16 })
+        for (bool analog : { false, true })
+            for (bool engaged : { false, true })
+                for (float bad : badSamples)
+                {
+                    SCOPED_TRACE (testing::Message() << "x" << factor << (analog ? " Analog" : "")
+                                                     << (engaged ? " engaged" : " flat") << ", " << bad);
+                    std::unique_ptr<Mv500AudioProcessor> twins[2];
+                    for (auto& p : twins)
+                    {
+                        p = makeProcessor (rate, block, factor);
+                        p->setAnalog (analog);
+                        setParam (*p, kInLevel, 1.0f);
+                        if (engaged)
+                            for (auto [index, value] : { std::pair { kLowBoostFreq, 0.5f }, { kLowBoostGain, 0.8f },
+                                                         { kLowAttenFreq, 0.5f }, { kHighBellMode, 0.0f },
+                                                         { kHighBellGain, 0.7f }, { kHighAttenFreq, 0.25f },
+                                                         { kHighAttenGain, 0.5f } })
+                                setParam (*p, index, value);
+                    }
+
+                    const auto x = noise (2, blocks * block, 3, 0.1f);
+                    Stream hit (*twins[0], x, block), clean (*twins[1], x, block);
+                    hit.output.setSample (1, badBlock * block + 100, bad);
+                    clean.output.setSample (1, badBlock * block + 100, 0.0f);
+                    hit.run (0, blocks);
+                    clean.run (0, blocks);
+
+                    ASSERT_TRUE (testutil::allFiniteAndNormal (hit.output));
+                    const bool overflow = std::isfinite (bad);
+                    const int from = overflow ? blocks - 10 : 0; // the last 100 ms
+                    float difference = 0.0f;
+                    for (int c = 0; c < 2; ++c)
+                        for (int t = from * block; t < blocks * block; ++t)
+                            difference = std::max (difference, std::abs (hit.output.getSample (c, t) - clean.output.getSample (c, t)));
+
+                    if (analog || overflow)
+                        EXPECT_LT (difference, 2e-3f);
+                    else
+                        EXPECT_EQ (difference, 0.0f);
+                    EXPECT_GT (hit.output.getRMSLevel (1, (blocks - 10) * block, 10 * block), 0.05f);
+                }
 }

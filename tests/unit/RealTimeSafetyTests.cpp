@@ -27,7 +27,7 @@ juce::String describe (const Setting& s)
 // and engaged, with and without Analog mode: the render call neither allocates nor
 // takes or waits for a lock, while host automation arrives on the audio thread at
 // the start of each block and sets, levels, switches, calibration and Analog change
-// between blocks.
+// between blocks, In fades out, stays off and fades in, and the host bypasses the unit.
 TEST (RealTimeSafety, NoAllocationOrLockInsideProcessBlockAtAnySetting)
 {
     std::vector<Setting> settings;
@@ -51,14 +51,23 @@ TEST (RealTimeSafety, NoAllocationOrLockInsideProcessBlockAtAnySetting)
         proc.prepareToPlay (48000.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
 
-        auto renderBlock = [&] (int i, size_t* allocations, size_t* locks)
+        auto renderBlock = [&] (int i, size_t* allocations, size_t* locks, bool bypassed = false)
         {
             testutil::fillSine (buffer, 440.0, 48000.0, 0.5f, i * 512);
+            juce::MidiBuffer midi;
             ScopedAllocationCounter allocationCounter;
             ScopedLockCounter lockCounter;
             if (s.engaged)
-                proc.getParameters()[(int) (rng() % kNumParameters)]->setValue ((float) (rng() % 5) / 4.0f);
-            testutil::render (proc, buffer);
+            {
+                // Any parameter but In, which the schedule below switches.
+                int index = (int) (rng() % (kNumParameters - 1));
+                index += index >= kIn ? 1 : 0;
+                proc.getParameters()[index]->setValue ((float) (rng() % 5) / 4.0f);
+            }
+            if (bypassed)
+                proc.processBlockBypassed (buffer, midi);
+            else
+                testutil::render (proc, buffer);
             if (allocations != nullptr)
             {
                 *allocations += allocationCounter.getCount();
@@ -70,9 +79,9 @@ TEST (RealTimeSafety, NoAllocationOrLockInsideProcessBlockAtAnySetting)
             renderBlock (i, nullptr, nullptr);
 
         size_t allocations = 0, locks = 0;
-        for (int i = 0; i < 240; ++i)
+        for (int i = 0; i < 300; ++i)
         {
-            switch (i % 40)
+            switch (i % 60)
             {
                 case 5: proc.selectSet (1); break;
                 case 10: proc.copyCurrentSetToOther(); break;
@@ -80,17 +89,84 @@ TEST (RealTimeSafety, NoAllocationOrLockInsideProcessBlockAtAnySetting)
                 case 20: proc.setCalibrationDb (16.0 + (double) (i % 9)); break;
                 case 25: proc.setAnalog (! s.analog); break;
                 case 30: proc.setAnalog (s.analog); break;
-                case 33: testutil::setParam (proc, kIn, 0.0f); break;
-                case 38: testutil::setParam (proc, kIn, 1.0f); break;
+                case 33: testutil::setParam (proc, kIn, 0.0f); break; // settled off from block 46
+                case 55: testutil::setParam (proc, kIn, 1.0f); break;
                 default: break;
             }
-            renderBlock (i, &allocations, &locks);
+            const bool bypassed = (i % 60 >= 35 && i % 60 < 38) || (i % 60 >= 46 && i % 60 < 50);
+            renderBlock (i, &allocations, &locks, bypassed);
             ASSERT_TRUE (testutil::allFiniteAndNormal (buffer));
         }
 
         EXPECT_EQ (allocations, 0u);
         EXPECT_EQ (locks, 0u);
     }
+}
+
+// The oversampler's memory cannot be had at the rebuild after a factor change: the
+// unit runs at the host rate, tries again only at the next change (not on every
+// block), and its output still comes exactly the reported latency late.
+TEST (RealTimeSafety, FailedRebuildIsTriedOncePerFactorChange)
+{
+    Mv500AudioProcessor proc;
+    proc.setAnalog (false);
+    proc.setOversamplingFactor (1);
+    proc.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    auto renderSilence = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            testutil::render (proc, buffer);
+        }
+    };
+    renderSilence (4);
+
+    proc.setOversamplingFactor (2);
+    {
+        // The oversampler's filter design is the rebuild's first allocation.
+        ScopedAllocationFailure failure (1);
+        buffer.clear();
+        testutil::render (proc, buffer);
+        EXPECT_EQ (failure.getFailuresLeft(), 0u);
+    }
+    EXPECT_EQ (proc.oversampler.getFactor(), 1);
+    EXPECT_EQ (proc.getLatencySamples(), 52);
+
+    size_t allocations = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        buffer.clear();
+        ScopedAllocationCounter counter;
+        testutil::render (proc, buffer);
+        allocations += counter.getCount();
+    }
+    EXPECT_EQ (allocations, 0u) << "the rebuild ran again";
+
+    auto impulseArrivesAt = [&]
+    {
+        buffer.clear();
+        buffer.setSample (0, 0, 1.0f);
+        testutil::render (proc, buffer);
+        const auto* out = buffer.getReadPointer (0);
+        return (int) (std::max_element (out, out + 256, [] (float a, float b) { return std::abs (a) < std::abs (b); }) - out);
+    };
+    EXPECT_EQ (impulseArrivesAt(), 52);
+
+    // The whole output carries the delay, In's fade and the settled-off unit too.
+    testutil::setParam (proc, kIn, 0.0f);
+    renderSilence (30);
+    EXPECT_EQ (impulseArrivesAt(), 52);
+    EXPECT_EQ (buffer.getSample (0, 52), 1.0f);
+    testutil::setParam (proc, kIn, 1.0f);
+    renderSilence (30);
+
+    // The next change tries again, and with memory it builds.
+    proc.setOversamplingFactor (4);
+    renderSilence (1);
+    EXPECT_EQ (proc.oversampler.getFactor(), 4);
+    EXPECT_EQ (impulseArrivesAt(), 52);
 }
 
 TEST (RealTimeSafety, CountersSeeThisThreadsAllocationsAndLocksOnly)

@@ -13,6 +13,7 @@ namespace
 thread_local bool counting = false;
 thread_local size_t count = 0;
 thread_local size_t bytes = 0;
+thread_local size_t failuresLeft = 0;
 
 // An alignment of 0 stands for the plain forms.
 void* allocate (size_t size, std::align_val_t alignment = {})
@@ -21,6 +22,12 @@ void* allocate (size_t size, std::align_val_t alignment = {})
     {
         ++count;
         bytes += size;
+    }
+
+    if (failuresLeft > 0)
+    {
+        --failuresLeft;
+        throw std::bad_alloc();
     }
 
     size = std::max (size, (size_t) 1);
@@ -75,6 +82,15 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { counting = wasCounting; }
 
 size_t ScopedAllocationCounter::getCount() const noexcept { return count - startCount; }
 size_t ScopedAllocationCounter::getBytes() const noexcept { return bytes - startBytes; }
+
+ScopedAllocationFailure::ScopedAllocationFailure (size_t failures) noexcept : previous (failuresLeft)
+{
+    failuresLeft = failures;
+}
+
+ScopedAllocationFailure::~ScopedAllocationFailure() { failuresLeft = previous; }
+
+size_t ScopedAllocationFailure::getFailuresLeft() const noexcept { return failuresLeft; }
 
 size_t heapBytesInUse() noexcept
 {

@@ -19,6 +19,21 @@ private:
     bool wasCounting;
 };
 
+// While one lives, the next count calls of the global operator new on the calling
+// thread fail as they would with no memory left (std::bad_alloc, or null from the
+// nothrow forms). Other threads are not affected.
+class ScopedAllocationFailure
+{
+public:
+    explicit ScopedAllocationFailure (size_t count) noexcept;
+    ~ScopedAllocationFailure();
+
+    size_t getFailuresLeft() const noexcept;
+
+private:
+    size_t previous;
+};
+
 // Bytes the C heap holds in use (arena and mapped blocks), for memory figures.
 // Returns 0 where the C library cannot say.
 size_t heapBytesInUse() noexcept;
