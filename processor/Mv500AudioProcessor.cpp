@@ -567,7 +567,9 @@ void Mv500AudioProcessor::rebuildForFactor (int numIn, int factor)
     analogStage.prepare (numIn, modelRate);
     dcBlockCascade.prepare (numIn, modelRate);
 
-    renderSets[renderSetIndex].EQ.setLength (rampLengthForRate (modelRate));
+    // Both sets: the other one may be selected before the next preparation.
+    for (auto& set : renderSets)
+        set.EQ.setLength (rampLengthForRate (modelRate));
     updateModel (false);
 }
 

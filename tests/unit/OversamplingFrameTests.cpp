@@ -25,25 +25,34 @@ juce::AudioBuffer<float> renderConstant (Mv500AudioProcessor& p, double rate, fl
 } // namespace
 
 // The EQ switch fades over 100 ms of host time at every factor (L x rate x 0.1 steps at the
-// oversampled rate), also after the factor changed while the unit runs. Measured on a
+// oversampled rate), also after the factor changed while the unit runs, in the set that was
+// current then and in the other one selected afterwards. Measured on a
 // constant input, which the linear-phase oversampler passes with the fade's straight line
 // intact: the line falls from the EQ's level to the input's over the fade's length.
 TEST (OversamplingFrame, EqCrossfadeLastsOneHundredMillisecondsAtEveryFactor)
 {
-    struct Case { double rate; int preparedFactor, factor; };
-    const Case cases[] = { { 48000.0, 1, 1 }, { 48000.0, 2, 2 }, { 44100.0, 16, 16 },
-                           { 48000.0, 1, 16 }, { 44100.0, 16, 2 } };
+    struct Case { double rate; int preparedFactor, factor; bool otherSetAfterChange; };
+    const Case cases[] = { { 48000.0, 1, 1, false }, { 48000.0, 2, 2, false }, { 44100.0, 16, 16, false },
+                           { 48000.0, 1, 16, false }, { 44100.0, 16, 2, false },
+                           { 48000.0, 1, 16, true }, { 44100.0, 16, 2, true } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.rate << " Hz, prepared at x" << c.preparedFactor << ", running at x" << c.factor);
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, prepared at x" << c.preparedFactor << ", running at x" << c.factor
+                                         << (c.otherSetAfterChange ? ", set B selected after the change" : ""));
         Mv500AudioProcessor p;
         p.setOversamplingFactor (c.preparedFactor);
         p.setAnalog (false);
         setParam (p, kLowBoostFreq, 0.25f); // 85 Hz
         setParam (p, kLowBoostGain, 0.5f);  // +10 dB, down to DC
+        p.copyCurrentSetToOther();
         p.prepareToPlay (c.rate, (int) (c.rate / 100.0));
         p.setOversamplingFactor (c.factor);
+        if (c.otherSetAfterChange)
+        {
+            renderConstant (p, c.rate, 0.0f, 1); // the rebuild runs with set A current
+            p.selectSet (1);
+        }
 
         constexpr float input = 0.1f;
         const auto eqIn = renderConstant (p, c.rate, input, 100).getSample (0, 0);
