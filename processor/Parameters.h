@@ -32,9 +32,9 @@ inline juce::String oneDecimalText (double value)
 class BoundParameter : public juce::AudioProcessorParameterWithID
 {
 public:
-    BoundParameter (const juce::String& identifier, const juce::String& name,
+    BoundParameter (const juce::String& identifier, const juce::String& hostName,
                     MV500ControlSet& set, ControlChanges& changesToNotify)
-        : juce::AudioProcessorParameterWithID (juce::ParameterID { identifier, 1 }, name),
+        : juce::AudioProcessorParameterWithID (juce::ParameterID { identifier, 1 }, hostName),
           data (&set), changes (changesToNotify)
     {
     }
@@ -75,8 +75,8 @@ class EnumParameter : public MV500Parameter<Values, Name, Default, Field>
     using Base = MV500Parameter<Values, Name, Default, Field>;
 
 public:
-    EnumParameter (MV500ControlSet& set, ControlChanges& changes, const juce::String& identifier)
-        : Base (identifier, Name, set, changes)
+    EnumParameter (MV500ControlSet& set, ControlChanges& changesToNotify, const juce::String& identifier)
+        : Base (identifier, Name, set, changesToNotify)
     {
     }
 
@@ -138,8 +138,8 @@ template <typename Infos, auto Field>
 class DoubleParameter : public BoundParameter
 {
 public:
-    DoubleParameter (MV500ControlSet& set, ControlChanges& changes, const juce::String& identifier)
-        : BoundParameter (identifier, Infos::name(), set, changes)
+    DoubleParameter (MV500ControlSet& set, ControlChanges& changesToNotify, const juce::String& identifier)
+        : BoundParameter (identifier, Infos::name(), set, changesToNotify)
     {
     }
 
@@ -192,8 +192,8 @@ class SwitchParameter : public BoundParameter
 {
 public:
     SwitchParameter (const juce::String& identifier, std::atomic<double> MV500ControlSet::* switchField,
-                     MV500ControlSet& set, ControlChanges& changes)
-        : BoundParameter (identifier, identifier, set, changes), field (switchField)
+                     MV500ControlSet& set, ControlChanges& changesToNotify)
+        : BoundParameter (identifier, identifier, set, changesToNotify), field (switchField)
     {
     }
 
@@ -222,8 +222,8 @@ private:
 class EQParameter : public SwitchParameter
 {
 public:
-    EQParameter (MV500ControlSet& set, ControlChanges& changes)
-        : SwitchParameter ("EQ", &MV500ControlSet::EQ, set, changes) {}
+    EQParameter (MV500ControlSet& set, ControlChanges& changesToNotify)
+        : SwitchParameter ("EQ", &MV500ControlSet::EQ, set, changesToNotify) {}
 
     juce::String getName (int) const override { return "EQ"; }
 };
@@ -231,8 +231,8 @@ public:
 class InParameter : public SwitchParameter
 {
 public:
-    InParameter (MV500ControlSet& set, ControlChanges& changes)
-        : SwitchParameter ("In", &MV500ControlSet::In, set, changes) {}
+    InParameter (MV500ControlSet& set, ControlChanges& changesToNotify)
+        : SwitchParameter ("In", &MV500ControlSet::In, set, changesToNotify) {}
 
     juce::String getName (int) const override { return "In"; }
     bool isOrientationInverted() const override { return true; }
