@@ -84,6 +84,46 @@ TEST_P (HostFormatTest, DryPathComesExactlyTheReportedLatencyLate)
         }
 }
 
+// The In switch fades between the processed and the dry path; both come as late as
+// the reported latency, so a tone keeps its level through the fades. At 461.5 Hz a
+// dry path 52 samples early would cancel the tone in the middle of each fade.
+TEST_P (HostFormatTest, ToneKeepsItsLevelThroughTheInFades)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480, period = 104, blocks = 60, settled = 20;
+    ScopedOversamplingSetting setting (2, false);
+    auto plugin = HostedPlugin::load (GetParam(), rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    auto* in = HostedPlugin::find (*plugin, "In");
+    ASSERT_NE (in, nullptr);
+
+    juce::AudioBuffer<float> output (1, blocks * blockSize), b (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        // Past a new instance's fade-in: off for 120 ms, then on again.
+        if (block == settled || block == settled + 12)
+            in->setValue (block == settled ? 0.0f : 1.0f);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                b.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (double) (block * blockSize + i) / period));
+        plugin->processBlock (b, midi);
+        output.copyFrom (0, block * blockSize, b, 0, 0, blockSize);
+    }
+
+    // Level over each period, from a little before the first fade.
+    double lowest = 0.0, highest = -100.0;
+    for (int start = (settled - 1) * blockSize; start + period <= output.getNumSamples(); start += period)
+    {
+        const double level = juce::Decibels::gainToDecibels (output.getRMSLevel (0, start, period) / (0.5 / std::sqrt (2.0)));
+        lowest = std::min (lowest, level);
+        highest = std::max (highest, level);
+    }
+    EXPECT_GT (lowest, -0.05);
+    EXPECT_LT (highest, 0.05);
+}
+
 // An upstream glitch must not silence the track: one NaN in two seconds of noise
 // leaves every output sample finite and the unit playing.
 TEST_P (HostFormatTest, OneNaNInTheInputLeavesTheOutputFiniteAndPlaying)

@@ -92,13 +92,15 @@ struct HostedPlugin
     }
 };
 
-// Sets the oversampling factor new instances start with, as the settings menu would.
+// Sets the oversampling factor (and Analog mode) new instances start with, as the
+// settings menu would.
 struct ScopedOversamplingSetting
 {
-    explicit ScopedOversamplingSetting (int factor)
+    explicit ScopedOversamplingSetting (int factor, bool analog = true)
     {
         juce::PropertiesFile file (UserSettings::userFile(), UserSettings::options());
         file.setValue (SettingsKeys::oversampling, factor);
+        file.setValue (SettingsKeys::analog, analog ? 1 : 0);
         file.saveIfNeeded();
     }
 
