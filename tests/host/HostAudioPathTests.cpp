@@ -1,6 +1,7 @@
 // What the host hears on the plug-in's paths past the equaliser: the dry path
 // (the In switch settled off, the host's own bypass) and bad input.
 #include "HostFixture.h"
+#include "tests/unit/ProcessorTestUtils.h"
 
 #include <limits>
 #include <random>
@@ -105,21 +106,13 @@ TEST_P (HostFormatTest, ToneKeepsItsLevelThroughTheInFades)
         if (block == settled || block == settled + 12)
             in->setValue (block == settled ? 0.0f : 1.0f);
 
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                b.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (double) (block * blockSize + i) / period));
+        testutil::fillSine (b, rate / period, rate, 0.5f, block * blockSize);
         plugin->processBlock (b, midi);
         output.copyFrom (0, block * blockSize, b, 0, 0, blockSize);
     }
 
     // Level over each period, from a little before the first fade.
-    double lowest = 0.0, highest = -100.0;
-    for (int start = (settled - 1) * blockSize; start + period <= output.getNumSamples(); start += period)
-    {
-        const double level = juce::Decibels::gainToDecibels (output.getRMSLevel (0, start, period) / (0.5 / std::sqrt (2.0)));
-        lowest = std::min (lowest, level);
-        highest = std::max (highest, level);
-    }
+    const auto [lowest, highest] = testutil::levelRangeOverPeriods (output, 0, (settled - 1) * blockSize, period, 0.5f);
     EXPECT_GT (lowest, -0.05);
     EXPECT_LT (highest, 0.05);
 }

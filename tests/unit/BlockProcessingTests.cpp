@@ -174,13 +174,7 @@ TEST (BlockProcessing, InFadeKeepsTheLevelOfATone)
     s.run (16, 40);
 
     // Level over each period, from the first whole one after the filters filled.
-    double lowest = 0.0, highest = -100.0;
-    for (int start = period; start + period <= tone.getNumSamples(); start += period)
-    {
-        const double level = juce::Decibels::gainToDecibels (s.output.getRMSLevel (0, start, period) / (0.5 / std::sqrt (2.0)));
-        lowest = std::min (lowest, level);
-        highest = std::max (highest, level);
-    }
+    const auto [lowest, highest] = testutil::levelRangeOverPeriods (s.output, 0, period, period, 0.5f);
     // Without the dry path's delay the middle of each fade cancels the tone. What is
     // left: the pass band's ripple, and on the way back in the processed path's
     // filters resuming from where they stood when In went off.

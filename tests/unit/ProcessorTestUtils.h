@@ -2,11 +2,13 @@
 
 #include "processor/Mv500AudioProcessor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <thread>
+#include <utility>
 
 // Small helpers for driving the processor directly, as a host would.
 namespace testutil
@@ -16,6 +18,21 @@ inline void fillSine (juce::AudioBuffer<float>& b, double freq, double rate, flo
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int i = 0; i < b.getNumSamples(); ++i)
             b.setSample (c, i, amp * (float) std::sin (2.0 * juce::MathConstants<double>::pi * freq * (double) (startSample + i) / rate));
+}
+
+// The lowest and highest level in dB, relative to a sine of the given amplitude, over
+// each whole period of a channel from a start sample on.
+inline std::pair<double, double> levelRangeOverPeriods (const juce::AudioBuffer<float>& b, int channel, int start,
+                                                        int period, float amplitude)
+{
+    double lowest = 0.0, highest = -100.0;
+    for (; start + period <= b.getNumSamples(); start += period)
+    {
+        const double level = juce::Decibels::gainToDecibels (b.getRMSLevel (channel, start, period) / (amplitude / std::sqrt (2.0)));
+        lowest = std::min (lowest, level);
+        highest = std::max (highest, level);
+    }
+    return { lowest, highest };
 }
 
 inline bool allFiniteAndNormal (const juce::AudioBuffer<float>& b)
