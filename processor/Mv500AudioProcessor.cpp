@@ -211,7 +211,7 @@ void Mv500AudioProcessor::setCurrentProgram (int index)
 
     currentSet().copyFrom (presets[index]);
     requestModelUpdate();
-    hostValues.sendCurrentValues();
+    tellHostCurrentValues();
 }
 
 const juce::String Mv500AudioProcessor::getProgramName (int index)
@@ -291,7 +291,19 @@ void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes
     stateRestored.store (true);
 
     if (restored)
-        hostValues.sendCurrentValues();
+        tellHostCurrentValues();
+}
+
+// VST3 and LV2 hosts keep their own copy of each value and never ask again, so a
+// change they did not make (a program, a restore, the other set) is told to them:
+// every value, without a gesture, on the thread that made the change. The format
+// wrappers take it from there on the host's terms: at once on their message thread,
+// otherwise with the next render call (or, for a VST3 restore, with the values the
+// host reads back from the controller).
+void Mv500AudioProcessor::tellHostCurrentValues()
+{
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================

@@ -2,7 +2,6 @@
 
 #include "ControlSet.h"
 #include "FixedDelay.h"
-#include "HostValueNotifier.h"
 #include "MV500Data.h"
 #include "Oversampler.h"
 #include "Parameters.h"
@@ -115,6 +114,7 @@ public:
 
 private:
     void fillPresets();
+    void tellHostCurrentValues();
     void applyControlChanges() noexcept;
     void setRampLengths (MV500Data& set, double sampleRate, int factor) noexcept;
     void processPiece (float* const* channels, int numIn, int n, bool delayed) noexcept;
@@ -137,9 +137,6 @@ private:
     bool dryDelayRunning = false;
     double preparedSampleRate = 44100.0;
     juce::AudioBuffer<float> scratchBuffer;
-
-    // Last, so it goes first: a notification still running finishes while all else lives.
-    HostValueNotifier hostValues { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mv500AudioProcessor)
 };

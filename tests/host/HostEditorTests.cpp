@@ -29,60 +29,18 @@ long residentKb()
     return 0;
 }
 
-// Runs the message loop until every message queued so far has been delivered,
-// twice, so that what the first round queued runs as well.
-void drainMessages()
-{
-    for (int round = 0; round < 2; ++round)
-    {
-        auto delivered = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-        while (! delivered->load())
-            HostedPlugin::pumpMessages (1);
-    }
-}
-
-// How long a view is left to settle before it closes. JUCE 7.0.5's host embeds a view
-// in a window that queues a message to itself when the view's window is configured,
-// and runs it even after the window is gone. A VST3 view is configured on this thread,
-// so draining the queue is enough; an LV2 view is configured later by the plug-in's own
-// message thread, so the host waits before it hides the view and again before it closes it.
-struct Settle
-{
-    int openMs, hiddenMs;
-};
-
-Settle settleFor (HostedPlugin::Format format)
-{
-    return format == HostedPlugin::Format::vst3 ? Settle { 2, 0 } : Settle { 40, 40 };
-}
-
 // Opens the plug-in's view in a window on the desktop, as a host shows it, lets the
 // user work it and closes it.
 juce::Rectangle<int> openAndCloseEditor (juce::AudioPluginInstance& plugin, Settle settle,
                                          const std::function<void (juce::AudioProcessorEditor&)>& use = {})
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    if (editor == nullptr)
+    ShownEditor shown (plugin, settle);
+    if (shown.editor == nullptr)
         return {};
 
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    HostedPlugin::pumpMessages (settle.openMs);
-    drainMessages();
-    const auto bounds = editor->getLocalBounds();
+    const auto bounds = shown.editor->getLocalBounds();
     if (use)
-        use (*editor);
-
-    if (settle.hiddenMs > 0)
-    {
-        editor->setVisible (false);
-        HostedPlugin::pumpMessages (settle.hiddenMs);
-        drainMessages();
-    }
-
-    editor.reset();
-    drainMessages();
+        use (*shown.editor);
     return bounds;
 }
 

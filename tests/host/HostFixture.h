@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -105,6 +106,67 @@ struct ScopedOversamplingSetting
     }
 
     ~ScopedOversamplingSetting() { UserSettings::userFile().deleteFile(); }
+};
+
+// Runs the message loop until every message queued so far has been delivered,
+// twice, so that what the first round queued runs as well.
+inline void drainMessages()
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        while (! delivered->load())
+            HostedPlugin::pumpMessages (1);
+    }
+}
+
+// How long a view is left to settle before it closes. JUCE 7.0.5's host embeds a view
+// in a window that queues a message to itself when the view's window is configured,
+// and runs it even after the window is gone. A VST3 view is configured on this thread,
+// so draining the queue is enough; an LV2 view is configured later by the plug-in's own
+// message thread, so the host waits before it hides the view and again before it closes it.
+struct Settle
+{
+    int openMs, hiddenMs;
+};
+
+inline Settle settleFor (HostedPlugin::Format format)
+{
+    return format == HostedPlugin::Format::vst3 ? Settle { 2, 0 } : Settle { 40, 40 };
+}
+
+// The plug-in's view in a window on the desktop, as a host shows it, while this lives.
+struct ShownEditor
+{
+    ShownEditor (juce::AudioPluginInstance& plugin, Settle s) : editor (plugin.createEditorIfNeeded()), settle (s)
+    {
+        if (editor == nullptr)
+            return;
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        HostedPlugin::pumpMessages (settle.openMs);
+        drainMessages();
+    }
+
+    ~ShownEditor()
+    {
+        if (editor == nullptr)
+            return;
+        if (settle.hiddenMs > 0)
+        {
+            editor->setVisible (false);
+            HostedPlugin::pumpMessages (settle.hiddenMs);
+            drainMessages();
+        }
+        editor.reset();
+        drainMessages();
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    const Settle settle;
+
+    JUCE_DECLARE_NON_COPYABLE (ShownEditor)
 };
 
 inline const char* formatName (HostedPlugin::Format f) { return f == HostedPlugin::Format::vst3 ? "VST3" : "LV2"; }

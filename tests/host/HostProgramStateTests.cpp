@@ -1,10 +1,15 @@
 #include "HostFixture.h"
+#include "HostState.h"
 #include "tests/unit/ProcessorTestUtils.h"
 
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <random>
+#include <thread>
+
+using namespace hoststate;
 
 namespace
 {
@@ -78,27 +83,6 @@ juce::AudioBuffer<float> ownSettled (int program)
     return renderSettled (own);
 }
 
-juce::MemoryBlock save (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-    return state;
-}
-
-void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
-{
-    plugin.setStateInformation (state.getData(), (int) state.getSize());
-}
-
-// One short block: an LV2 plug-in takes the host's parameter changes when it runs.
-void renderOneBlock (juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock (buffer, midi);
-}
-
 std::unique_ptr<juce::AudioPluginInstance> freshInstanceRestoredFrom (HostedPlugin::Format format, const juce::MemoryBlock& state)
 {
     auto fresh = HostedPlugin::load (format, sampleRate, blockSize);
@@ -110,76 +94,15 @@ std::unique_ptr<juce::AudioPluginInstance> freshInstanceRestoredFrom (HostedPlug
     return fresh;
 }
 
-// The plug-in's own state block inside the host's state of it: the VST3 host keeps the
-// component's bytes in XML, the LV2 host a Turtle document with the bytes as a string.
-std::unique_ptr<juce::XmlElement> ownState (juce::AudioPluginInstance& plugin, HostedPlugin::Format format)
+// The state of an instance whose 24 parameters the host set to random values.
+juce::MemoryBlock randomStateOf (HostedPlugin::Format format, std::mt19937& rng)
 {
-    const auto hostState = save (plugin);
-    juce::MemoryBlock block;
-    if (format == HostedPlugin::Format::vst3)
-    {
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (auto* component = xml->getChildByName ("IComponent"))
-                block.fromBase64Encoding (component->getAllSubText());
-    }
-    else
-    {
-        block.fromBase64Encoding (hostState.toString()
-                                      .fromFirstOccurrenceOf ("StateString", false, false)
-                                      .fromFirstOccurrenceOf ("\"", false, false)
-                                      .upToFirstOccurrenceOf ("\"", false, false));
-    }
-    return StateBlock::read (block.getData(), (int) block.getSize());
-}
-
-// The names of the plug-in's own parameters in index order (hosts add parameters of their own).
-const juce::StringArray& parameterNames()
-{
-    static const auto names = []
-    {
-        Mv500AudioProcessor own;
-        juce::StringArray result;
-        for (auto* p : own.getParameters())
-            result.add (p->getName (100));
-        return result;
-    }();
-    return names;
-}
-
-// The host's value of each of the plug-in's parameters (found by name) is the one the
-// plug-in's own saved state holds.
-testing::AssertionResult hostShowsItsOwnState (juce::AudioPluginInstance& plugin, HostedPlugin::Format format)
-{
-    const auto& names = parameterNames();
-    const auto state = ownState (plugin, format);
-    if (state == nullptr)
-        return testing::AssertionFailure() << "no state";
-
-    juce::StringArray wrong;
-    for (int i = 0; i < names.size(); ++i)
-    {
-        const auto* hosted = HostedPlugin::find (plugin, names[i]);
-        const auto saved = (float) StateBlock::parseNumber (state->getStringAttribute (Mv500AudioProcessor::getParameterIDForIndex (i)));
-        if (hosted == nullptr || hosted->getValue() != saved)
-            wrong.add (names[i] + ": host " + (hosted != nullptr ? juce::String (hosted->getValue()) : "none") + ", state " + juce::String (saved));
-    }
-    if (! wrong.isEmpty())
-        return testing::AssertionFailure() << wrong.joinIntoString ("; ");
-    return testing::AssertionSuccess();
-}
-
-// What a host does between its own calls: runs its message loop and renders. The
-// values a plug-in tells from its message thread reach an LV2 host with the next block.
-testing::AssertionResult hostCatchesUpWithItsOwnState (juce::AudioPluginInstance& plugin, HostedPlugin::Format format)
-{
-    auto result = hostShowsItsOwnState (plugin, format);
-    for (int attempt = 0; attempt < 200 && ! result; ++attempt)
-    {
-        HostedPlugin::pumpMessages (5);
-        renderOneBlock (plugin);
-        result = hostShowsItsOwnState (plugin, format);
-    }
-    return result;
+    auto source = HostedPlugin::load (format, sampleRate, blockSize);
+    for (const auto& name : parameterNames())
+        HostedPlugin::find (*source, name)->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+    renderOneBlock (*source);
+    HostedPlugin::pumpMessages (1);
+    return save (*source);
 }
 
 // Counts the change gestures the host sees on any parameter.
@@ -437,15 +360,7 @@ TEST_P (HostFormatTest, HostSeesTheValuesOfEveryRestoreAndProgram)
     GestureCounter host (*plugin);
 
     std::mt19937 rng (11);
-    auto randomState = [&]
-    {
-        auto source = HostedPlugin::load (format, sampleRate, blockSize);
-        for (const auto& name : parameterNames())
-            HostedPlugin::find (*source, name)->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
-        renderOneBlock (*source);
-        HostedPlugin::pumpMessages (1);
-        return save (*source);
-    };
+    auto randomState = [&] { return randomStateOf (format, rng); };
 
     for (const auto& state : { randomState(), defaultState, randomState() })
     {
@@ -513,5 +428,92 @@ TEST_P (HostFormatTest, ParameterNumbersAreTheIndicesInTheVst3AndIdentifiersInTh
         EXPECT_EQ (idOf (plugin->getParameters()[kNumParameters]), "24");
         EXPECT_EQ (plugin->getParameters()[kNumParameters + 1]->getName (100), "Program");
         EXPECT_EQ (idOf (plugin->getParameters()[kNumParameters + 1]), "25");
+    }
+}
+
+namespace
+{
+// Where the host hears each value of the plug-in's parameters: its message thread and
+// its render calls are the host's own; any other thread is the plug-in's, and a host
+// may assert or crash on a call from there.
+class ValueThreads : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ValueThreads (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        for (const auto& name : parameterNames())
+            HostedPlugin::find (plugin, name)->addListener (this);
+    }
+
+    ~ValueThreads() override
+    {
+        for (const auto& name : parameterNames())
+            HostedPlugin::find (plugin, name)->removeListener (this);
+    }
+
+    void setRenderThread (std::thread::id id) { renderThread = id; }
+
+    std::atomic<int> heard { 0 }, onOtherThreads { 0 };
+
+private:
+    void parameterValueChanged (int, float) override
+    {
+        ++heard;
+        if (! juce::MessageManager::existsAndIsCurrentThread() && std::this_thread::get_id() != renderThread.load())
+            ++onOtherThreads;
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<std::thread::id> renderThread {};
+};
+} // namespace
+
+// A restore and a factory program chosen through the host, with no window open and
+// with the plug-in's window open (a VST3 view gives the plug-in the host's run loop):
+// the host hears the new values only on its message thread or in its render calls, and
+// ends up showing what the plug-in's saved state holds.
+TEST_P (HostFormatTest, HostHearsRestoresAndProgramsOnlyOnItsOwnThreads)
+{
+    const auto format = GetParam();
+    std::mt19937 rng (15);
+    const juce::MemoryBlock states[] = { randomStateOf (format, rng), randomStateOf (format, rng) };
+
+    for (const bool windowOpen : { false, true })
+    {
+        SCOPED_TRACE (windowOpen ? "window open" : "no window");
+        auto plugin = HostedPlugin::load (format, sampleRate, blockSize);
+        ASSERT_TRUE (plugin != nullptr);
+        ValueThreads host (*plugin);
+        std::optional<ShownEditor> window;
+        if (windowOpen)
+        {
+            window.emplace (*plugin, settleFor (format));
+            ASSERT_NE (window->editor, nullptr);
+        }
+
+        testutil::RenderingThread audio (*plugin, blockSize, [&] (long) { host.setRenderThread (std::this_thread::get_id()); },
+                                         testutil::RenderingThread::CallbackLock::held);
+        auto showsItsState = [&] { return hostCatchesUpWithItsOwnState (*plugin, format, [] {}); };
+
+        for (const auto& state : states)
+        {
+            restore (*plugin, state);
+            EXPECT_TRUE (showsItsState());
+        }
+        waitOutThePresetGuard();
+        for (int i : { 3, 11, 0 })
+        {
+            SCOPED_TRACE (plugin->getProgramName (i));
+            plugin->setCurrentProgram (i);
+            EXPECT_TRUE (showsItsState());
+        }
+        HostedPlugin::pumpMessages (100); // anything sent late arrives now
+
+        EXPECT_GT (host.heard.load(), 0);
+        EXPECT_EQ (host.onOtherThreads.load(), 0) << "of " << host.heard.load();
+        audio.stop();
+        EXPECT_FALSE (audio.sawNonFinite());
     }
 }

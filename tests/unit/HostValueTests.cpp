@@ -109,44 +109,57 @@ TEST (HostValues, ToldAfterAnAppliedProgramOrARestoredState)
     }
 }
 
-// From a host thread the values are posted to the message thread; two restores before
-// it runs are told once, with the values of the last.
-TEST (HostValues, FromAnotherThreadToldOnTheMessageThreadWithTheLatestValues)
+// From a host thread the values are told on that thread, before the call returns:
+// a host may not own any other thread, and one that deletes the instance right after
+// must not be called later.
+TEST (HostValues, FromAHostThreadToldOnThatThreadBeforeTheCallReturns)
 {
     Mv500AudioProcessor p;
     HostListener host (p);
     std::thread ([&]
     {
-        restore (p, stateOf (3, 0.2f));
         restore (p, stateOf (7, 0.9f));
+        EXPECT_EQ (host.changes.load(), kNumParameters);
+        EXPECT_TRUE (host.heardCurrentValues());
+        p.setCurrentProgram (0); // within the guard: not applied, nothing told
+        EXPECT_EQ (host.changes.load(), kNumParameters);
     }).join();
-    EXPECT_EQ (host.changes.load(), 0);
 
-    runMessageLoop (50);
-    EXPECT_EQ (host.changes.load(), kNumParameters);
-    EXPECT_EQ (host.offMessageThread.load(), 0);
-    EXPECT_TRUE (host.heardCurrentValues());
+    EXPECT_EQ (host.offMessageThread.load(), kNumParameters);
     EXPECT_EQ (host.last[(size_t) kLowBoostGain].load(), 0.9f);
+    runMessageLoop (20);
+    EXPECT_EQ (host.changes.load(), kNumParameters) << "nothing is told later";
 }
 
 // Restores and programs on two host threads while audio renders and the message thread
-// runs: the host hears every value on the message thread, and last the values the
-// instance ends with. (Run under ThreadSanitizer in CI.)
-TEST (ConcurrentHostValues, HostHearsTheLastValuesOfRestoresAndProgramsFromHostThreads)
+// runs: the host hears every value on the thread that made the change, and last the
+// values the instance ends with. (Run under ThreadSanitizer in CI.)
+TEST (ConcurrentHostValues, HostHearsRestoresAndProgramsOnTheThreadsThatMadeThem)
 {
+    static thread_local bool hostThread = false;
+    struct Strays : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { count += hostThread ? 0 : 1; }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<int> count { 0 };
+    } strays;
+
     Mv500AudioProcessor p;
     std::atomic<uint32_t> clock { 0 };
     p.millisecondCounter = [&] { return clock += 1000; }; // always past the guard
     p.prepareToPlay (48000.0, 128);
+    for (auto* parameter : p.getParameters())
+        parameter->addListener (&strays);
     HostListener host (p);
     testutil::RenderingThread audio (p, 128);
 
     const juce::MemoryBlock states[] = { stateOf (2, 0.1f), stateOf (12, 0.7f), stateOf (0, 1.0f) };
     std::atomic<int> running { 2 };
-    auto hostThread = [&] (unsigned seed)
+    auto startHostThread = [&] (unsigned seed)
     {
         return std::thread ([&, seed]
         {
+            hostThread = true;
             std::mt19937 rng (seed);
             for (int i = 0; i < 300; ++i)
             {
@@ -159,46 +172,65 @@ TEST (ConcurrentHostValues, HostHearsTheLastValuesOfRestoresAndProgramsFromHostT
             --running;
         });
     };
-    auto a = hostThread (1), b = hostThread (2);
+    auto a = startHostThread (1), b = startHostThread (2);
     while (running.load() > 0)
         runMessageLoop (1);
     a.join();
     b.join();
     audio.stop();
 
-    for (int i = 0; i < 100 && ! host.heardCurrentValues(); ++i)
-        runMessageLoop (5);
-    EXPECT_TRUE (host.heardCurrentValues());
     EXPECT_GT (host.changes.load(), kNumParameters);
-    EXPECT_EQ (host.offMessageThread.load(), 0);
+    EXPECT_EQ (strays.count.load(), 0);
     EXPECT_EQ (host.gestures.load(), 0);
     EXPECT_FALSE (audio.sawNonFinite());
+
+    // Two threads telling at once may each end with the other's values; one more tells all.
+    hostThread = true;
+    restore (p, states[1]);
+    hostThread = false;
+    EXPECT_TRUE (host.heardCurrentValues());
 }
 
-// A host deletes plug-ins on threads of its own, sometimes right after a restore: a
-// notification that has not run is dropped, one that is running finishes first.
-// (Run under AddressSanitizer and ThreadSanitizer in CI.)
-TEST (ConcurrentHostValues, InstancesDeletedWhileTheirValuesAreBeingTold)
+// A host whose calls from the plug-in wait for its own thread unless made on it, and
+// which deletes the instance on that thread right after a restore: nothing waits and
+// nothing reaches the instance after it is gone. (Run under AddressSanitizer and
+// ThreadSanitizer in CI.)
+TEST (ConcurrentHostValues, HostThatWaitsForItsOwnThreadDeletesRightAfterARestore)
 {
-    // A slow host: telling the values takes a while, so deletions land in the middle.
-    struct SlowListener : juce::AudioProcessorParameter::Listener
+    struct WaitingHost : juce::AudioProcessorParameter::Listener
     {
-        void parameterValueChanged (int, float) override { std::this_thread::sleep_for (std::chrono::microseconds (50)); }
+        void parameterValueChanged (int, float) override
+        {
+            if (std::this_thread::get_id() == thread.load())
+                return;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (1);
+            while (busy.load() && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+            if (busy.load())
+                ++waitedInVain;
+        }
         void parameterGestureChanged (int, bool) override {}
-    } slow;
+
+        std::atomic<std::thread::id> thread {};
+        std::atomic<bool> busy { false };
+        std::atomic<int> waitedInVain { 0 };
+    } waiting;
 
     const auto state = stateOf (9, 0.6f);
-    for (int round = 0; round < 100; ++round)
+    for (int round = 0; round < 20 && waiting.waitedInVain.load() == 0; ++round)
     {
         auto* p = new Mv500AudioProcessor();
         for (auto* parameter : p->getParameters())
-            parameter->addListener (&slow);
+            parameter->addListener (&waiting);
         std::atomic<bool> done { false };
         std::thread host ([&, round]
         {
+            waiting.thread = std::this_thread::get_id();
+            waiting.busy = true;
             restore (*p, state);
-            std::this_thread::sleep_for (std::chrono::microseconds ((round % 10) * 100));
+            std::this_thread::sleep_for (std::chrono::milliseconds (round % 3));
             delete p;
+            waiting.busy = false;
             done = true;
         });
         while (! done.load())
@@ -206,4 +238,5 @@ TEST (ConcurrentHostValues, InstancesDeletedWhileTheirValuesAreBeingTold)
         host.join();
     }
     runMessageLoop (20);
+    EXPECT_EQ (waiting.waitedInVain.load(), 0);
 }
