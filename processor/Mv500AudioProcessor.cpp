@@ -153,9 +153,14 @@ juce::String Mv500AudioProcessor::getParameterIDForIndex (int index)
 
 void Mv500AudioProcessor::selectSet (int index)
 {
-    currentSetIndex.store (juce::jlimit (0, 1, index));
+    index = juce::jlimit (0, 1, index);
+    const bool switched = currentSetIndex.exchange (index) != index;
     bindParametersToCurrentSet();
     requestModelUpdate();
+
+    // The host still shows the other set's values; what it sends back would land here.
+    if (switched)
+        tellHostCurrentValues();
 }
 
 void Mv500AudioProcessor::copyCurrentSetToOther()

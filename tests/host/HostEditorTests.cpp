@@ -1,5 +1,6 @@
 #include "FakeMouse.h"
 #include "HostFixture.h"
+#include "HostState.h"
 #include "tests/unit/ProcessorTestUtils.h"
 
 #include <algorithm>
@@ -238,4 +239,65 @@ TEST_P (HostFormatTest, EditorClosedWithItsSettingsMenuOpenTakesTheMenuAlong)
     }
     ASSERT_TRUE (opened) << "no menu opened in " << attempts - 1 << " openings";
     EXPECT_TRUE (waitFor ([&] { return ! menuShows(); }, 1000)) << "the menu stayed on screen";
+}
+
+// Set A moved away from its defaults through the host; a real click on "B" in the
+// window, then "A", then "B": after each the host shows the values of the set in use,
+// as the plug-in's saved state holds them, and a host that sends back what it shows
+// (its automation writing, a touch on its control) leaves both sets as they were.
+TEST_P (HostFormatTest, EditorSetSwitchesLeaveTheHostShowingTheSetInUse)
+{
+    const auto format = GetParam();
+    auto plugin = HostedPlugin::load (format);
+    ASSERT_NE (plugin, nullptr);
+    FakeMouse mouse;
+    ASSERT_TRUE (mouse.isAvailable());
+    auto* out = HostedPlugin::find (*plugin, "Out Level");
+    auto* gain = HostedPlugin::find (*plugin, "Low Boost Gain");
+    ASSERT_TRUE (out != nullptr && gain != nullptr);
+    testutil::RenderingThread audio (*plugin, 256, {}, testutil::RenderingThread::CallbackLock::held);
+
+    auto setInUseIs = [&] (float outLevel, float gainValue)
+    {
+        const bool shown = waitFor ([&]
+        {
+            return out->getValue() == outLevel && gain->getValue() == gainValue
+                   && hoststate::hostShowsItsOwnState (*plugin, format);
+        });
+        if (shown)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "host shows Out Level " << out->getValue() << ", Low Boost Gain " << gain->getValue()
+                                           << "; " << hoststate::hostShowsItsOwnState (*plugin, format).message();
+    };
+
+    out->setValueNotifyingHost (0.9f);
+    gain->setValueNotifyingHost (0.8f);
+    ASSERT_TRUE (setInUseIs (0.9f, 0.8f));
+
+    ShownEditor shown (*plugin, settleFor (format));
+    ASSERT_NE (shown.editor, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return mouse.pixelAt (onPanel (*shown.editor, 0.5f, 0.5f)) != 0; }, 2000)) << "the view never showed";
+
+    // The toolbar's set buttons, 24 pixels square at the window's top left.
+    const struct { const char* button; int x; float outLevel, gain; } clicks[] = {
+        { "B", 60, 0.5f, 0.0f }, { "A", 12, 0.9f, 0.8f }, { "B", 60, 0.5f, 0.0f },
+    };
+    for (const auto& click : clicks)
+    {
+        SCOPED_TRACE (click.button);
+        mouse.click (shown.editor->getScreenPosition() + juce::Point<int> (click.x, 12));
+        EXPECT_TRUE (setInUseIs (click.outLevel, click.gain));
+
+        // The host touches every control and leaves it at the value it shows.
+        for (const auto& name : hoststate::parameterNames())
+        {
+            auto* p = HostedPlugin::find (*plugin, name);
+            const float shownValue = p->getValue();
+            p->setValueNotifyingHost (shownValue < 0.5f ? 1.0f : 0.0f);
+            p->setValueNotifyingHost (shownValue);
+        }
+        EXPECT_TRUE (setInUseIs (click.outLevel, click.gain));
+    }
+    audio.stop();
+    EXPECT_FALSE (audio.sawNonFinite());
 }

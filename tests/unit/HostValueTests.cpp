@@ -131,6 +131,37 @@ TEST (HostValues, FromAHostThreadToldOnThatThreadBeforeTheCallReturns)
     EXPECT_EQ (host.changes.load(), kNumParameters) << "nothing is told later";
 }
 
+// The host is told every value of the set now in use after each switch, so what it
+// sends back (an automation lane, its undo) is the set's own; a copy into the other
+// set and a click on the set in use change nothing the host shows.
+TEST (HostValues, ToldTheValuesOfTheSetInUseAfterEachSwitch)
+{
+    Mv500AudioProcessor p;
+    p.getParameters()[kOutLevel]->setValue (0.9f);
+    p.getParameters()[kLowBoostGain]->setValue (0.8f);
+    HostListener host (p);
+
+    const struct { const char* what; std::function<void()> action; int told; float outLevel, lowBoostGain; } steps[] = {
+        { "B", [&] { p.selectSet (1); }, kNumParameters, 0.5f, 0.0f },
+        { "B again", [&] { p.selectSet (1); }, 0, 0.5f, 0.0f },
+        { "A", [&] { p.selectSet (0); }, kNumParameters, 0.9f, 0.8f },
+        { "copy A to B", [&] { p.copyCurrentSetToOther(); }, 0, 0.9f, 0.8f },
+        { "B, now a copy of A", [&] { p.selectSet (1); }, kNumParameters, 0.9f, 0.8f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        const int before = host.changes.load();
+        step.action();
+        EXPECT_EQ (host.changes.load() - before, step.told);
+        EXPECT_TRUE (host.heardCurrentValues());
+        EXPECT_EQ (host.last[(size_t) kOutLevel].load(), step.outLevel);
+        EXPECT_EQ (host.last[(size_t) kLowBoostGain].load(), step.lowBoostGain);
+    }
+    EXPECT_EQ (host.gestures.load(), 0);
+}
+
 // Restores and programs on two host threads while audio renders and the message thread
 // runs: the host hears every value on the thread that made the change, and last the
 // values the instance ends with. (Run under ThreadSanitizer in CI.)

@@ -133,6 +133,17 @@ TEST_F (TopToolbarTest, SelectingASetRebindsTheParametersAndTellsTheHost)
     processor->parameterSets[1].OutLevel.store (-6.0);
     HostEventRecorder host (*processor);
 
+    // A switch tells the host every value of the set now in use (without a gesture),
+    // then updates its display; a click on the set in use only updates the display.
+    auto valuesInUseThenDisplay = [&]
+    {
+        juce::StringArray events;
+        for (int i = 0; i < kNumParameters; ++i)
+            events.add ("value " + juce::String (i) + " " + juce::String (processor->getParameters()[i]->getValue()));
+        events.add ("changed");
+        return events;
+    };
+
     for (int click = 0; click < 2; ++click) // the second click repeats the same steps
     {
         toolbar->getBButton().triggerClick();
@@ -146,7 +157,8 @@ TEST_F (TopToolbarTest, SelectingASetRebindsTheParametersAndTellsTheHost)
         EXPECT_DOUBLE_EQ (toolbar->getInSlider().getValue(), 4.0);
         EXPECT_DOUBLE_EQ (toolbar->getOutSlider().getValue(), -6.0);
         EXPECT_FLOAT_EQ (processor->getParameters()[kInLevel]->getValue(), 0.7f); // the parameters read set B
-        EXPECT_EQ (host.events, juce::StringArray ("changed")) << host.events.joinIntoString (", ");
+        EXPECT_EQ (host.events, click == 0 ? valuesInUseThenDisplay() : juce::StringArray ("changed"))
+            << host.events.joinIntoString (", ");
         host.events.clear();
     }
 
@@ -154,7 +166,7 @@ TEST_F (TopToolbarTest, SelectingASetRebindsTheParametersAndTellsTheHost)
     pumpMessages();
     EXPECT_EQ (processor->currentSetIndex.load(), 0);
     EXPECT_DOUBLE_EQ (toolbar->getInSlider().getValue(), 0.0);
-    EXPECT_EQ (host.events, juce::StringArray ("changed"));
+    EXPECT_EQ (host.events, valuesInUseThenDisplay());
 }
 
 TEST_F (TopToolbarTest, CopyFillsTheOtherSetAndChangesNothingElse)
