@@ -517,3 +517,25 @@ TEST_P (HostFormatTest, HostHearsRestoresAndProgramsOnlyOnItsOwnThreads)
         EXPECT_FALSE (audio.sawNonFinite());
     }
 }
+
+// A host that deletes the instance at once after a restore (or a program), many times
+// over: nothing of the instance's is left running to hang or crash the host.
+TEST_P (HostFormatTest, InstancesDeletedRightAfterARestoreOrAProgram)
+{
+    const auto format = GetParam();
+    std::mt19937 rng (16);
+    const auto state = randomStateOf (format, rng);
+    for (int round = 0; round < 40; ++round)
+    {
+        auto plugin = HostedPlugin::load (format, sampleRate, blockSize);
+        ASSERT_TRUE (plugin != nullptr);
+        if (round % 2 == 0)
+            restore (*plugin, state);
+        else
+            plugin->setCurrentProgram (round % plugin->getNumPrograms());
+        plugin.reset();
+        if (round % 4 == 0)
+            HostedPlugin::pumpMessages (1);
+    }
+    HostedPlugin::pumpMessages (50);
+}
