@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth x11-apps x11-utils imagemagick libx11-dev libxtst-dev
     binutils lilv-utils lv2-dev
+    ardour
 )
 
 missing=()
