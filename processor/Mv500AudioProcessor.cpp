@@ -526,14 +526,20 @@ void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n, bool 
 
     applyGain (S.OutGain, scratch[5]);
 
-    // A state can still overflow on finite input: the block's bad samples become
-    // silence and every filter starts again from rest.
+    // A state can still overflow on finite input, and the samples ahead of the
+    // overflow are then huge: the whole piece becomes silence on every channel and
+    // every filter starts again from rest.
     bool nonFinite = false;
     for (int c = 0; c < numIn; ++c)
         nonFinite |= vec::replaceNonFinite (x[c], n);
 
     if (nonFinite)
+    {
+        for (int c = 0; c < numIn; ++c)
+            vec::clear (x[c], n);
+
         clearProcessingStates();
+    }
 
     if (delayOutput)
         for (int c = 0; c < numIn; ++c)
