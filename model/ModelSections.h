@@ -257,6 +257,7 @@ public:
     void release() noexcept
     {
         coefficientArrays.free();
+        crossfadeBuffer = juce::AudioBuffer<float>();
         prepared = false;
     }
 
@@ -397,7 +398,7 @@ public:
     std::vector<State> states;
     std::array<LinearRamp, (size_t) NumCoefficients> coefficients {};
     LinearRamp enable { 100, 100, 0.0, 1.0, 0.01 };
-    juce::HeapBlock<double> coefficientArrays;
+    juce::HeapBlock<double, true> coefficientArrays; // throws when memory runs out, as the buffers do
     juce::AudioBuffer<float> crossfadeBuffer;
 
     // What the model asked for; the enable target is this and the corner test.

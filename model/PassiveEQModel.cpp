@@ -69,6 +69,7 @@ void PassiveEQModel::prepare (int newNumChannels, int maxBlockSize, double newSa
 void PassiveEQModel::release() noexcept
 {
     forEachSection ([] (auto& section) { section.release(); });
+    curveBuffer = juce::AudioBuffer<float>();
     prepared = false;
 }
 

@@ -94,7 +94,7 @@ public:
     // Filters numChannels channels in place. Any block length works; nothing is allocated.
     void process (float* const* channels, int numSamples) noexcept;
 
-    // Frees the sections' per-sample arrays; process passes audio untouched until the next prepare.
+    // Frees the per-sample arrays, its own and the sections'; process passes audio untouched until the next prepare.
     void release() noexcept;
 
     // Every section's recursion back at rest; coefficients, ramps and switches stay. Allocates nothing.

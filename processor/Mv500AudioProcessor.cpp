@@ -363,6 +363,7 @@ void Mv500AudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     AnalogMode::buildDcBlockCascade (dcBlockCascade, numIn, modelRate);
     AnalogMode::prepareNoise (noiseGenerators, noiseShapingCascade, noiseBuffer, noiseSampleRate, noiseSamplePeriod,
                               numNoiseChannels, numIn, preparedSampleRate, maxBlockSize);
+    rebuildFailed = false;
 }
 
 void Mv500AudioProcessor::releaseResources()
@@ -439,6 +440,19 @@ void Mv500AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         rebuildForFactor (channels, requested);
 
     const bool delayed = runDryDelay (builtFactor >= 2);
+
+    // What a failed rebuild left may not fit together: the input alone, at the reported latency.
+    if (rebuildFailed)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* x = buffer.getWritePointer (c);
+            vec::replaceNonFinite (x, n);
+            if (delayed)
+                dryDelay.process (c, x, x, n);
+        }
+        return;
+    }
 
     // A block longer than prepared runs as consecutive blocks of the prepared size.
     for (int start = 0; start < n; start += maxBlockSize)
@@ -543,14 +557,20 @@ void Mv500AudioProcessor::processPiece (float* const* x, int numIn, int n, bool 
 
     applyGain (S.OutGain, scratch[5]);
 
-    // A state can still overflow on finite input: the block's bad samples become
-    // silence and every filter starts again from rest.
+    // A state can still overflow on finite input, and the samples ahead of the
+    // overflow are then huge: the whole piece becomes silence on every channel and
+    // every filter starts again from rest.
     bool nonFinite = false;
     for (int c = 0; c < numIn; ++c)
         nonFinite |= vec::replaceNonFinite (x[c], n);
 
     if (nonFinite)
+    {
+        for (int c = 0; c < numIn; ++c)
+            vec::clear (x[c], n);
+
         clearProcessingStates();
+    }
 
     if (delayOutput)
         for (int c = 0; c < numIn; ++c)
@@ -567,27 +587,42 @@ void Mv500AudioProcessor::clearProcessingStates() noexcept
 }
 
 // Runs on the render thread at the first block after the factor changed; the
-// only place besides preparation that allocates. It runs once per change: if the
-// oversampler's memory cannot be had, the unit runs at the host rate (its output
-// still as late as the host is told) until the next change or preparation, rather
-// than trying again on every block.
-void Mv500AudioProcessor::rebuildForFactor (int numIn, int factor)
+// only place besides preparation that allocates. It runs once per change, rather
+// than on every block, until the next change or preparation: if the oversampler's
+// memory cannot be had, the unit runs at the host rate (its output still as late
+// as the host is told); if any other memory cannot be had, the parts built may not
+// fit the others, and only the dry path runs.
+void Mv500AudioProcessor::rebuildForFactor (int numIn, int factor) noexcept
 {
     builtFactor = factor;
-    oversampler.prepare (numIn, factor);
-    const int L = juce::jmax (1, oversampler.getFactor());
-    oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L, false, false, true);
+    rebuildFailed = false;
 
-    const double modelRate = preparedSampleRate * L;
-    eqModel.prepare (numIn, maxBlockSize * L, modelRate);
-    AnalogMode::buildColorationCascade (colorationCascade, numIn, modelRate);
-    analogStage.prepare (numIn, modelRate);
-    dcBlockCascade.prepare (numIn, modelRate);
+    try
+    {
+        oversampler.prepare (numIn, factor);
+        const int L = juce::jmax (1, oversampler.getFactor());
+        oversampledBuffer.setSize (2 * numIn + 2, maxBlockSize * L, false, false, true);
 
-    // Both sets: the other one may be selected before the next preparation.
-    for (auto& set : renderSets)
-        set.EQ.setLength (rampLengthForRate (modelRate));
-    updateModel (false);
+        const double modelRate = preparedSampleRate * L;
+        eqModel.prepare (numIn, maxBlockSize * L, modelRate);
+        AnalogMode::buildColorationCascade (colorationCascade, numIn, modelRate);
+        analogStage.prepare (numIn, modelRate);
+        dcBlockCascade.prepare (numIn, modelRate);
+
+        // Both sets: the other one may be selected before the next preparation.
+        for (auto& set : renderSets)
+            set.EQ.setLength (rampLengthForRate (modelRate));
+        updateModel (false);
+    }
+    catch (...)
+    {
+        // A buffer whose allocation failed keeps its old size but not its memory, and a
+        // later resize to that size would change nothing: left empty, the buffers (the
+        // model's too) are allocated again by the next rebuild or preparation.
+        oversampledBuffer = juce::AudioBuffer<float>();
+        eqModel.release();
+        rebuildFailed = true;
+    }
 }
 
 void Mv500AudioProcessor::processOversampled (float* const* x, int numIn, int n) noexcept

@@ -123,7 +123,7 @@ private:
     void runEqualiser (float* const* channels, int numIn, int n, float* eqCurve, float* eqInverse,
                        float* const* eqDry) noexcept;
     void updateModel (bool force) noexcept;
-    void rebuildForFactor (int numIn, int factor);
+    void rebuildForFactor (int numIn, int factor) noexcept;
     void processOversampled (float* const* x, int numIn, int n) noexcept;
 
     ControlChanges controlChanges;
@@ -133,6 +133,7 @@ private:
     int renderSetIndex = 0;
     int preparedChannels = 0;
     int builtFactor = 1;           // the factor of the last preparation or rebuild, built or not
+    bool rebuildFailed = false;    // until the next preparation or rebuild, only the dry path runs
     FixedDelay dryDelay;           // the dry path's share of the reported latency
     bool dryDelayRunning = false;
     double preparedSampleRate = 44100.0;

@@ -420,8 +420,9 @@ TEST (BlockProcessing, MonoMatchesEachChannelOfStereo)
 // One NaN, infinity or overflowing sample among noise, in every configuration. A
 // non-finite sample is taken as silence: the output is what a twin that got 0 there
 // gives (equal but for Analog mode's own noise). A finite sample that overflows
-// inside (3e38 at +10 dB) turns states non-finite: those samples are silenced, the
-// filters start again from rest, and the unit comes back to what the twin plays.
+// inside (3e38 at +10 dB) turns states non-finite: that piece is silence on every
+// channel, the filters start again from rest, and the unit comes back to what the
+// twin plays.
 TEST (BlockProcessing, NonFiniteInputIsSilenceAndAStateThatOverflowsIsCleared)
 {
     constexpr double rate = 48000.0;
@@ -458,7 +459,10 @@ TEST (BlockProcessing, NonFiniteInputIsSilenceAndAStateThatOverflowsIsCleared)
                     clean.run (0, blocks);
 
                     ASSERT_TRUE (testutil::allFiniteAndNormal (hit.output));
+                    EXPECT_LT (hit.output.getMagnitude (0, blocks * block), testutil::saneLevelFor (testutil::Input::noise));
                     const bool overflow = std::isfinite (bad);
+                    if (overflow)
+                        EXPECT_EQ (hit.output.getMagnitude (badBlock * block, block), 0.0f) << "the piece that overflowed";
                     const int from = overflow ? blocks - 10 : 0; // the last 100 ms
                     float difference = 0.0f;
                     for (int c = 0; c < 2; ++c)
@@ -471,4 +475,30 @@ TEST (BlockProcessing, NonFiniteInputIsSilenceAndAStateThatOverflowsIsCleared)
                         EXPECT_EQ (difference, 0.0f);
                     EXPECT_GT (hit.output.getRMSLevel (1, (blocks - 10) * block, 10 * block), 0.05f);
                 }
+}
+
+// A huge sample that the input level leaves finite overflows further in, at the
+// scaling into the circuit stage; the oversampler's filters take it there ahead of
+// the overflow as huge finite samples. None of them gets out: the piece that
+// overflowed is silence on every channel, and the unit plays on.
+TEST (BlockProcessing, APieceThatOverflowsInsideIsSilenceOnEveryChannel)
+{
+    constexpr int block = 480, blocks = 8, badBlock = 2;
+    for (int factor : { 1, 2, 16 })
+    {
+        SCOPED_TRACE (factor);
+        auto p = makeProcessor (48000.0, block, factor);
+        p->setAnalog (true);
+        setParam (*p, kInLevel, 1.0f);
+        settle (*p, 12, block);
+
+        Stream s (*p, noise (2, blocks * block, 3, 0.1f), block);
+        s.output.setSample (1, badBlock * block + 100, 1.0e38f); // 3.2e38 at +10 dB
+        s.run (0, blocks);
+
+        ASSERT_TRUE (testutil::allFiniteAndNormal (s.output));
+        EXPECT_LT (s.output.getMagnitude (0, blocks * block), testutil::saneLevelFor (testutil::Input::noise));
+        EXPECT_EQ (s.output.getMagnitude (badBlock * block, block), 0.0f);
+        EXPECT_GT (s.output.getRMSLevel (1, (blocks - 2) * block, 2 * block), 0.05f);
+    }
 }

@@ -21,6 +21,18 @@ juce::String describe (const Setting& s)
 {
     return "x" + juce::String (s.factor) + (s.engaged ? " engaged" : " flat") + (s.analog ? " Analog" : "");
 }
+
+// Renders an impulse on every channel at the block's first sample; where its peak comes out.
+int impulseArrivesAt (Mv500AudioProcessor& proc, juce::AudioBuffer<float>& buffer)
+{
+    buffer.clear();
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.setSample (c, 0, 1.0f);
+    testutil::render (proc, buffer);
+    const auto* out = buffer.getReadPointer (0);
+    const auto n = buffer.getNumSamples();
+    return (int) (std::max_element (out, out + n, [] (float a, float b) { return std::abs (a) < std::abs (b); }) - out);
+}
 } // namespace
 
 // Steady state (same block size and channels, no factor change) at every factor, flat
@@ -144,20 +156,12 @@ TEST (RealTimeSafety, FailedRebuildIsTriedOncePerFactorChange)
     }
     EXPECT_EQ (allocations, 0u) << "the rebuild ran again";
 
-    auto impulseArrivesAt = [&]
-    {
-        buffer.clear();
-        buffer.setSample (0, 0, 1.0f);
-        testutil::render (proc, buffer);
-        const auto* out = buffer.getReadPointer (0);
-        return (int) (std::max_element (out, out + 256, [] (float a, float b) { return std::abs (a) < std::abs (b); }) - out);
-    };
-    EXPECT_EQ (impulseArrivesAt(), 52);
+    EXPECT_EQ (impulseArrivesAt (proc, buffer), 52);
 
     // The whole output carries the delay, In's fade and the settled-off unit too.
     testutil::setParam (proc, kIn, 0.0f);
     renderSilence (30);
-    EXPECT_EQ (impulseArrivesAt(), 52);
+    EXPECT_EQ (impulseArrivesAt (proc, buffer), 52);
     EXPECT_EQ (buffer.getSample (0, 52), 1.0f);
     testutil::setParam (proc, kIn, 1.0f);
     renderSilence (30);
@@ -166,7 +170,78 @@ TEST (RealTimeSafety, FailedRebuildIsTriedOncePerFactorChange)
     proc.setOversamplingFactor (4);
     renderSilence (1);
     EXPECT_EQ (proc.oversampler.getFactor(), 4);
-    EXPECT_EQ (impulseArrivesAt(), 52);
+    EXPECT_EQ (impulseArrivesAt (proc, buffer), 52);
+}
+
+// Each allocation of the rebuild fails in turn, the k-th after k - 1 went through:
+// those made with operator new (the buffers' own go through malloc, which this
+// cannot fail). No exception reaches the host. Until the next factor change or
+// preparation the output is the input at the reported latency and no block tries
+// again; then the unit renders as a new one prepared at that factor.
+TEST (RealTimeSafety, AnyFailedAllocationOfTheRebuildLeavesTheInputAtTheReportedLatency)
+{
+    constexpr int block = 256;
+    auto preparedUnit = [] (int factor)
+    {
+        auto proc = std::make_unique<Mv500AudioProcessor>();
+        proc->setAnalog (false);
+        proc->setOversamplingFactor (factor);
+        proc->prepareToPlay (48000.0, block);
+        return proc;
+    };
+    juce::AudioBuffer<float> buffer (2, block), twin (2, block);
+    std::mt19937 rng (5);
+
+    for (bool byPreparation : { false, true })
+    {
+        size_t succeeding = 0;
+        for (;; ++succeeding)
+        {
+            SCOPED_TRACE (testing::Message() << (byPreparation ? "prepared again" : "factor changed again")
+                                             << " after allocation " << succeeding + 1 << " failed");
+            auto proc = preparedUnit (1);
+            proc->setOversamplingFactor (4);
+
+            bool failed = false;
+            {
+                ScopedAllocationFailure failure (1, succeeding);
+                buffer.clear();
+                ASSERT_NO_THROW (testutil::render (*proc, buffer));
+                failed = failure.getFailuresLeft() == 0;
+            }
+            if (! failed)
+                break;
+
+            size_t allocations = 0;
+            for (int i = 0; i < 3; ++i)
+            {
+                ScopedAllocationCounter counter;
+                ASSERT_EQ (impulseArrivesAt (*proc, buffer), 52);
+                allocations += counter.getCount();
+                ASSERT_TRUE (testutil::allFiniteAndNormal (buffer));
+                ASSERT_EQ (buffer.getMagnitude (0, 52), 0.0f) << "ahead of the latency";
+            }
+            EXPECT_EQ (allocations, 0u) << "the rebuild ran again";
+
+            const int factor = byPreparation ? 4 : 2;
+            if (byPreparation)
+                proc->prepareToPlay (48000.0, block);
+            else
+                proc->setOversamplingFactor (factor);
+
+            auto fresh = preparedUnit (factor);
+            for (int i = 0; i < 4; ++i)
+            {
+                testutil::fillInput (buffer, testutil::Input::noise, rng, 0);
+                twin.makeCopyOf (buffer);
+                testutil::render (*proc, buffer);
+                testutil::render (*fresh, twin);
+                ASSERT_EQ (testutil::largestDifference (buffer, twin), 0.0f) << "block " << i;
+            }
+            EXPECT_EQ (proc->oversampler.getFactor(), factor);
+        }
+        EXPECT_GT (succeeding, 10u) << "the rebuild allocates";
+    }
 }
 
 TEST (RealTimeSafety, CountersSeeThisThreadsAllocationsAndLocksOnly)

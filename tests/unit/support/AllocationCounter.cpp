@@ -14,6 +14,7 @@ thread_local bool counting = false;
 thread_local size_t count = 0;
 thread_local size_t bytes = 0;
 thread_local size_t failuresLeft = 0;
+thread_local size_t successesBeforeFailure = 0;
 
 // An alignment of 0 stands for the plain forms.
 void* allocate (size_t size, std::align_val_t alignment = {})
@@ -26,8 +27,13 @@ void* allocate (size_t size, std::align_val_t alignment = {})
 
     if (failuresLeft > 0)
     {
-        --failuresLeft;
-        throw std::bad_alloc();
+        if (successesBeforeFailure == 0)
+        {
+            --failuresLeft;
+            throw std::bad_alloc();
+        }
+
+        --successesBeforeFailure;
     }
 
     size = std::max (size, (size_t) 1);
@@ -83,12 +89,18 @@ ScopedAllocationCounter::~ScopedAllocationCounter() { counting = wasCounting; }
 size_t ScopedAllocationCounter::getCount() const noexcept { return count - startCount; }
 size_t ScopedAllocationCounter::getBytes() const noexcept { return bytes - startBytes; }
 
-ScopedAllocationFailure::ScopedAllocationFailure (size_t failures) noexcept : previous (failuresLeft)
+ScopedAllocationFailure::ScopedAllocationFailure (size_t failures, size_t succeeding) noexcept
+    : previous (failuresLeft), previousSucceeding (successesBeforeFailure)
 {
     failuresLeft = failures;
+    successesBeforeFailure = succeeding;
 }
 
-ScopedAllocationFailure::~ScopedAllocationFailure() { failuresLeft = previous; }
+ScopedAllocationFailure::~ScopedAllocationFailure()
+{
+    failuresLeft = previous;
+    successesBeforeFailure = previousSucceeding;
+}
 
 size_t ScopedAllocationFailure::getFailuresLeft() const noexcept { return failuresLeft; }
 

@@ -21,17 +21,18 @@ private:
 
 // While one lives, the next count calls of the global operator new on the calling
 // thread fail as they would with no memory left (std::bad_alloc, or null from the
-// nothrow forms). Other threads are not affected.
+// nothrow forms), once the first `succeeding` calls have gone through. Other
+// threads are not affected.
 class ScopedAllocationFailure
 {
 public:
-    explicit ScopedAllocationFailure (size_t count) noexcept;
+    explicit ScopedAllocationFailure (size_t count, size_t succeeding = 0) noexcept;
     ~ScopedAllocationFailure();
 
     size_t getFailuresLeft() const noexcept;
 
 private:
-    size_t previous;
+    size_t previous, previousSucceeding;
 };
 
 // Bytes the C heap holds in use (arena and mapped blocks), for memory figures.
