@@ -1,9 +1,12 @@
 #include "SettingsFileFixture.h"
 #include "processor/Mv500AudioProcessor.h"
+#include "processor/ScopedFileLock.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <thread>
 
@@ -12,6 +15,14 @@ namespace
 // The file the other process of the lock test writes; set only for that process.
 constexpr const char* holderFileVariable = "QX230_SETTINGS_HOLDER_FILE";
 constexpr const char* holdingMarker = "holding the settings lock";
+
+// What a wait for another holder may take past its time limit, on a loaded machine.
+constexpr long long marginMs = 1500;
+
+long long msSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+}
 
 std::unique_ptr<juce::PropertiesFile> readFile()
 {
@@ -84,6 +95,40 @@ TEST_F (SettingsFile, SaveWaitsForAnotherProcessHoldingTheFile)
     const auto file = readFile();
     EXPECT_EQ (file->getIntValue (SettingsKeys::oversampling), 4);
     EXPECT_EQ (file->getIntValue (SettingsKeys::analog, 1), 0) << "the other process's key was lost";
+}
+
+// Two copies of the plug-in in one host process (the VST3 and the LV2 side by side)
+// each have a lock of their own: taken on two threads, they still exclude each other.
+TEST (SettingsFileLock, ConcurrentCopiesInOneProcessExcludeEachOther)
+{
+    const auto folder = juce::File::createTempFile ("qx230-lock");
+    const auto lockFile = folder.getChildFile ("not yet there/settings.lock");
+
+    std::promise<void> taken, letGo;
+    bool firstHeld = false;
+    std::thread first ([&, letGoSignal = letGo.get_future()]
+    {
+        const ScopedFileLock held (lockFile, 0);
+        firstHeld = held.isHeld();
+        taken.set_value();
+        letGoSignal.wait();
+        std::this_thread::sleep_for (std::chrono::milliseconds (200)); // while the other waits
+    });
+    taken.get_future().wait();
+    EXPECT_TRUE (firstHeld);
+
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const ScopedFileLock second (lockFile, 250);
+        EXPECT_EQ (second.state(), ScopedFileLock::State::busy);
+        EXPECT_LT (msSince (start), 250 + marginMs);
+    }
+
+    letGo.set_value();
+    const ScopedFileLock second (lockFile, 5000);
+    EXPECT_TRUE (second.isHeld()) << "not had once the first let go";
+    first.join();
+    folder.deleteRecursively();
 }
 
 // The other process of the test above; runs only when that test starts it.
