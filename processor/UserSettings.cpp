@@ -1,10 +1,13 @@
 #include "UserSettings.h"
 
 #include "ProductInfo.h"
+#include "ScopedFileLock.h"
 #include "StateBlock.h"
 
 UserSettings::UserSettings() = default;
 
+// No processLock: the framework's lock waits without a time limit. The user's file is
+// only read and written here, under the file's own lock.
 juce::PropertiesFile::Options UserSettings::options()
 {
     juce::PropertiesFile::Options o;
@@ -17,44 +20,15 @@ juce::PropertiesFile::Options UserSettings::options()
     o.doNotSave = false;
     o.millisecondsBeforeSaving = 3000;
     o.storageFormat = juce::PropertiesFile::storeAsXML;
-    o.processLock = &fileLock();
     return o;
 }
 
-namespace
+// Beside the file it guards: whoever uses that file, from any process or copy of this
+// code, finds the same lock, and it is the user's own as the file is. Never removed, as
+// a holder of a removed lock file would not keep out one that creates it anew.
+juce::File UserSettings::lockFileFor (const juce::File& settingsFile)
 {
-// The framework's inter-process lock lets every thread of the process that holds it
-// in at once, so the threads of this process are kept apart by a mutex of their own.
-struct SettingsFileLock
-{
-    juce::CriticalSection withinProcess;
-    juce::InterProcessLock acrossProcesses { juce::String (cProductName) + " settings " + juce::SystemStats::getLogonName() };
-};
-
-SettingsFileLock& settingsFileLock()
-{
-    static SettingsFileLock lock;
-    return lock;
-}
-
-// Runs a step on the file while no other thread or process uses it; false, without
-// running it, when another process holds the file longer than a click should wait.
-template <typename Step>
-bool holdingTheFile (Step&& step)
-{
-    auto& lock = settingsFileLock();
-    const juce::ScopedLock withinProcess (lock.withinProcess);
-    if (! lock.acrossProcesses.enter (2000))
-        return false;
-
-    const juce::ScopeGuard release { [&lock] { lock.acrossProcesses.exit(); } };
-    return step();
-}
-} // namespace
-
-juce::InterProcessLock& UserSettings::fileLock()
-{
-    return settingsFileLock().acrossProcesses;
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock");
 }
 
 static juce::File settingsFileIn (const juce::File& configDir)
@@ -90,15 +64,35 @@ juce::File UserSettings::commonFile()
    #endif
 }
 
-juce::PropertiesFile* UserSettings::getUserSettings()
+namespace
+{
+// The user's file as it is now. Held only while the lock is, so it is written only
+// when asked (no timer), and a failed write is dropped before it goes.
+struct UserFileOnDisk : juce::PropertiesFile
+{
+    UserFileOnDisk() : juce::PropertiesFile (UserSettings::userFile(), options()) {}
+    ~UserFileOnDisk() override { setNeedsToBeSaved (false); }
+
+    static Options options()
+    {
+        auto o = UserSettings::options();
+        o.millisecondsBeforeSaving = -1;
+        return o;
+    }
+};
+} // namespace
+
+juce::PropertySet* UserSettings::getUserSettings()
 {
     if (userProps == nullptr)
     {
+        // Nothing here writes the machine-wide file, so it is read without the lock.
         auto common = options();
         common.commonToAllUsers = true;
         commonProps = std::make_unique<juce::PropertiesFile> (commonFile(), common);
-        userProps = std::make_unique<juce::PropertiesFile> (userFile(), options());
+        userProps = std::make_unique<juce::PropertySet> (options().ignoreCaseOfKeyNames);
         userProps->setFallbackPropertySet (commonProps.get());
+        readUserFile();
     }
 
     return userProps.get();
@@ -110,40 +104,46 @@ juce::PropertiesFile* UserSettings::getCommonSettings()
     return commonProps.get();
 }
 
-// Callers hold the file.
-void UserSettings::readUserFile()
+void UserSettings::takeFrom (juce::PropertiesFile& onDisk)
 {
-    auto& props = *getUserSettings();
-    const juce::ScopedLock readers (props.getLock());
-    // Keys no longer in the file go too; nothing here is left to write.
-    props.getAllProperties().clear();
-    props.reload();
+    const juce::ScopedLock readers (userProps->getLock());
+    // Keys no longer in the file go too.
+    userProps->getAllProperties() = onDisk.getAllProperties();
 }
 
 void UserSettings::reload()
 {
-    holdingTheFile ([this]
-    {
+    if (userProps == nullptr)
+        getUserSettings(); // reads it
+    else
         readUserFile();
-        return true;
-    });
+}
+
+void UserSettings::readUserFile()
+{
+    // Without a lock file at all, reading goes on: the file is always replaced whole
+    // (written to a temporary file, then renamed), so a reader never sees half of it.
+    const ScopedFileLock held (lockFileFor (userFile()), fileLockWaitMs);
+    if (held.state() == ScopedFileLock::State::busy)
+        return;
+
+    UserFileOnDisk onDisk;
+    takeFrom (onDisk);
 }
 
 bool UserSettings::save (const juce::String& key, const juce::var& value)
 {
-    return holdingTheFile ([this, &key, &value]
-    {
-        readUserFile();
-        auto& props = *getUserSettings();
-        props.setValue (key, value);
-
-        if (props.saveIfNeeded())
-            return true;
-
-        // Nothing retries it later: a delayed write would carry a stale copy of the other keys.
-        props.setNeedsToBeSaved (false);
+    getUserSettings();
+    // Writing without the lock could drop a key another instance is saving meanwhile.
+    const ScopedFileLock held (lockFileFor (userFile()), fileLockWaitMs);
+    if (! held.isHeld())
         return false;
-    });
+
+    UserFileOnDisk onDisk;
+    onDisk.setValue (key, value);
+    const bool saved = onDisk.saveIfNeeded();
+    takeFrom (onDisk);
+    return saved;
 }
 
 // PropertySet::getDoubleValue with the overflow-free number reader. Each set is

@@ -10,7 +10,9 @@
 // Every instance keeps its own copy of the user's file, and other instances (in
 // this process or another) write the same file: the copy is read again before it
 // is shown, and a save changes one key of what the file holds at that moment.
-// Reading and writing the file are serialised by a lock shared by every process.
+// Every read and write of the user's file holds the file's lock (lockFileFor), and
+// none waits for it longer than fileLockWaitMs: a host's thread must not hang on
+// another process that hangs.
 class UserSettings
 {
 public:
@@ -20,24 +22,31 @@ public:
     static juce::File userFile();
     static juce::File commonFile();
 
-    // The lock every reader and writer of the settings files holds, across processes.
-    static juce::InterProcessLock& fileLock();
+    // The lock file of a settings file, and how long anything here waits for it.
+    static juce::File lockFileFor (const juce::File& settingsFile);
+    static constexpr int fileLockWaitMs = 2000;
 
-    // Opens both files on first use; keys the user's file lacks come from the common one.
-    juce::PropertiesFile* getUserSettings();
+    // Opens both on first use, reading the user's file unless its lock is held by
+    // another past the wait; keys the user's copy lacks come from the common file.
+    // The copy is only ever written to the file by save().
+    juce::PropertySet* getUserSettings();
     juce::PropertiesFile* getCommonSettings();
 
-    // Replaces this instance's copy of the user's file with what the file holds now.
+    // Replaces this instance's copy of the user's file with what the file holds now;
+    // keeps the copy when another holds the file past the wait.
     void reload();
 
     // Writes one key into the user's file (creating its folder), keeping every other key
-    // as the file holds it; false when it could not be written.
+    // as the file holds it; false when it could not be written, or its lock could not
+    // be had, and then nothing is written later either.
     bool save (const juce::String& key, const juce::var& value);
 
 private:
     void readUserFile();
+    void takeFrom (juce::PropertiesFile& onDisk);
 
-    std::unique_ptr<juce::PropertiesFile> commonProps, userProps;
+    std::unique_ptr<juce::PropertiesFile> commonProps;
+    std::unique_ptr<juce::PropertySet> userProps;
 };
 
 // The four keys and how each is read.
