@@ -301,14 +301,29 @@ void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
 // VST3 and LV2 hosts keep their own copy of each value and never ask again, so a
 // change they did not make (a program, a restore, the other set) is told to them:
-// every value, without a gesture, on the thread that made the change. The format
-// wrappers take it from there on the host's terms: at once on their message thread,
-// otherwise with the next render call (or, for a VST3 restore, with the values the
-// host reads back from the controller).
+// every value, without a gesture. Only on the host's own threads: at once on the
+// message thread (where the VST3 wrapper tells the host at once too), otherwise in
+// the next render call, which the wrappers pass on with that call's output. Told
+// there, the values are the ones the block ends with: a value the host set after
+// the change is not overwritten by one told before it.
 void Mv500AudioProcessor::tellHostCurrentValues()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        sendCurrentValues();
+    else
+        valuesToTell.store (true);
+}
+
+void Mv500AudioProcessor::sendCurrentValues()
 {
     for (auto* parameter : getParameters())
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+void Mv500AudioProcessor::sendValuesToldSinceLastBlock()
+{
+    if (valuesToTell.load (std::memory_order_relaxed) && valuesToTell.exchange (false))
+        sendCurrentValues();
 }
 
 //==============================================================================
@@ -395,6 +410,8 @@ void Mv500AudioProcessor::updateModel (bool force) noexcept
 // delay, so the audio keeps the latency the host compensates for.
 void Mv500AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    sendValuesToldSinceLastBlock();
+
     const int channels = juce::jmin (getTotalNumInputChannels(), preparedChannels, buffer.getNumChannels());
     const bool delayed = runDryDelay (oversamplingFactor.load() >= 2);
 
@@ -419,6 +436,7 @@ bool Mv500AudioProcessor::runDryDelay (bool latencyReported) noexcept
 void Mv500AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    sendValuesToldSinceLastBlock();
 
     const int numIn = getTotalNumInputChannels();
     const int numOut = getTotalNumOutputChannels();

@@ -115,6 +115,8 @@ public:
 private:
     void fillPresets();
     void tellHostCurrentValues();
+    void sendCurrentValues();
+    void sendValuesToldSinceLastBlock();
     void applyControlChanges() noexcept;
     void setRampLengths (MV500Data& set, double sampleRate, int factor) noexcept;
     void processPiece (float* const* channels, int numIn, int n, bool delayed) noexcept;
@@ -127,6 +129,7 @@ private:
     void processOversampled (float* const* x, int numIn, int n) noexcept;
 
     ControlChanges controlChanges;
+    std::atomic<bool> valuesToTell { false }; // told off the message thread: sent with the next block
     juce::CriticalSection factorLock; // setOversamplingFactor only, never the audio thread
     uint32_t appliedChanges = 0;
     MV500Data renderSets[2];

@@ -109,26 +109,41 @@ TEST (HostValues, ToldAfterAnAppliedProgramOrARestoredState)
     }
 }
 
-// From a host thread the values are told on that thread, before the call returns:
-// a host may not own any other thread, and one that deletes the instance right after
-// must not be called later.
-TEST (HostValues, FromAHostThreadToldOnThatThreadBeforeTheCallReturns)
+// From a host thread (not the message thread) the values are told in the next render
+// call, whichever thread makes it, and only then: no other thread of the plug-in calls
+// the host, and a value the host set in between is told as it is now, not as the
+// restore left it. A second block tells nothing more.
+TEST (HostValues, FromAHostThreadToldInTheNextRenderCallWithTheValuesItEndsWith)
 {
     Mv500AudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
     HostListener host (p);
-    std::thread ([&]
+    juce::AudioBuffer<float> buffer (2, 64);
+    auto renderOn = [&] (auto&& body) { std::thread (body).join(); };
+
+    renderOn ([&]
     {
         restore (p, stateOf (7, 0.9f));
-        EXPECT_EQ (host.changes.load(), kNumParameters);
-        EXPECT_TRUE (host.heardCurrentValues());
-        p.setCurrentProgram (0); // within the guard: not applied, nothing told
-        EXPECT_EQ (host.changes.load(), kNumParameters);
-    }).join();
-
-    EXPECT_EQ (host.offMessageThread.load(), kNumParameters);
-    EXPECT_EQ (host.last[(size_t) kLowBoostGain].load(), 0.9f);
+        p.getParameters()[kOutLevel]->setValue (0.25f); // the host's own change, after the restore
+    });
     runMessageLoop (20);
-    EXPECT_EQ (host.changes.load(), kNumParameters) << "nothing is told later";
+    EXPECT_EQ (host.changes.load(), 0) << "told before a render call";
+
+    for (int block = 0; block < 2; ++block)
+        renderOn ([&] { testutil::render (p, buffer); });
+    EXPECT_EQ (host.changes.load(), kNumParameters);
+    EXPECT_EQ (host.offMessageThread.load(), kNumParameters);
+    EXPECT_TRUE (host.heardCurrentValues());
+    EXPECT_EQ (host.last[(size_t) kLowBoostGain].load(), 0.9f);
+    EXPECT_EQ (host.last[(size_t) kOutLevel].load(), 0.25f);
+
+    // The host's bypass still renders: the values go with it.
+    renderOn ([&] { p.setCurrentProgram (0); }); // within the guard: nothing to tell
+    renderOn ([&] { restore (p, stateOf (2, 0.1f)); });
+    juce::MidiBuffer midi;
+    p.processBlockBypassed (buffer, midi);
+    EXPECT_EQ (host.changes.load(), 2 * kNumParameters);
+    EXPECT_EQ (host.last[(size_t) kLowBoostGain].load(), 0.1f);
 }
 
 // The host is told every value of the set now in use after each switch, so what it
@@ -163,14 +178,14 @@ TEST (HostValues, ToldTheValuesOfTheSetInUseAfterEachSwitch)
 }
 
 // Restores and programs on two host threads while audio renders and the message thread
-// runs: the host hears every value on the thread that made the change, and last the
-// values the instance ends with. (Run under ThreadSanitizer in CI.)
-TEST (ConcurrentHostValues, HostHearsRestoresAndProgramsOnTheThreadsThatMadeThem)
+// runs: the host hears the values only in render calls, and last the values the
+// instance ends with. (Run under ThreadSanitizer in CI.)
+TEST (ConcurrentHostValues, HostHearsRestoresAndProgramsFromHostThreadsInRenderCalls)
 {
-    static thread_local bool hostThread = false;
+    static thread_local bool rendering = false;
     struct Strays : juce::AudioProcessorParameter::Listener
     {
-        void parameterValueChanged (int, float) override { count += hostThread ? 0 : 1; }
+        void parameterValueChanged (int, float) override { count += rendering ? 0 : 1; }
         void parameterGestureChanged (int, bool) override {}
         std::atomic<int> count { 0 };
     } strays;
@@ -182,7 +197,7 @@ TEST (ConcurrentHostValues, HostHearsRestoresAndProgramsOnTheThreadsThatMadeThem
     for (auto* parameter : p.getParameters())
         parameter->addListener (&strays);
     HostListener host (p);
-    testutil::RenderingThread audio (p, 128);
+    testutil::RenderingThread audio (p, 128, [] (long) { rendering = true; });
 
     const juce::MemoryBlock states[] = { stateOf (2, 0.1f), stateOf (12, 0.7f), stateOf (0, 1.0f) };
     std::atomic<int> running { 2 };
@@ -190,7 +205,6 @@ TEST (ConcurrentHostValues, HostHearsRestoresAndProgramsOnTheThreadsThatMadeThem
     {
         return std::thread ([&, seed]
         {
-            hostThread = true;
             std::mt19937 rng (seed);
             for (int i = 0; i < 300; ++i)
             {
@@ -208,18 +222,16 @@ TEST (ConcurrentHostValues, HostHearsRestoresAndProgramsOnTheThreadsThatMadeThem
         runMessageLoop (1);
     a.join();
     b.join();
+    const int blocks = audio.blocksRendered();
+    while (audio.blocksRendered() < blocks + 2)
+        std::this_thread::yield();
     audio.stop();
 
     EXPECT_GT (host.changes.load(), kNumParameters);
     EXPECT_EQ (strays.count.load(), 0);
     EXPECT_EQ (host.gestures.load(), 0);
-    EXPECT_FALSE (audio.sawNonFinite());
-
-    // Two threads telling at once may each end with the other's values; one more tells all.
-    hostThread = true;
-    restore (p, states[1]);
-    hostThread = false;
     EXPECT_TRUE (host.heardCurrentValues());
+    EXPECT_FALSE (audio.sawNonFinite());
 }
 
 // A host whose calls from the plug-in wait for its own thread unless made on it, and
