@@ -181,13 +181,13 @@ void AnalogStage::prepare (int newNumChannels, double newSampleRate)
     if (! (newSampleRate > 0.0 && std::isfinite (newSampleRate)))
         newSampleRate = 44100.0;
 
-    while (channels.size() > newNumChannels)
-        channels.removeLast();
+    if ((int) channels.size() > newNumChannels)
+        channels.resize ((size_t) newNumChannels);
 
-    while (channels.size() < newNumChannels)
-        channels.add (new AnalogStageChannel());
+    while ((int) channels.size() < newNumChannels)
+        channels.push_back (std::make_unique<AnalogStageChannel>());
 
-    for (auto* channel : channels)
+    for (auto& channel : channels)
         channel->reset (newSampleRate);
 
     sampleRate = newSampleRate;
@@ -196,7 +196,7 @@ void AnalogStage::prepare (int newNumChannels, double newSampleRate)
 
 void AnalogStage::reset() noexcept
 {
-    for (auto* channel : channels)
+    for (auto& channel : channels)
         channel->reset (sampleRate);
 }
 
@@ -214,9 +214,9 @@ void AnalogStage::process (float* const* channelData, int numChannelsToProcess, 
     int c = 0;
 
     for (; c + 1 < count; c += 2)
-        AnalogStageChannel::process (*channels.getUnchecked (c), channelData[c],
-                                     *channels.getUnchecked (c + 1), channelData[c + 1], numSamples);
+        AnalogStageChannel::process (*channels[(size_t) c], channelData[c],
+                                     *channels[(size_t) c + 1], channelData[c + 1], numSamples);
 
     if (c < count)
-        channels.getUnchecked (c)->process (channelData[c], numSamples);
+        channels[(size_t) c]->process (channelData[c], numSamples);
 }

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 // A function of a voltage sampled at 512 evenly spaced points from minimum up to one step
 // below maximum, read with linear interpolation. Below the range the first entry holds
@@ -131,10 +133,14 @@ public:
 
     int getNumChannels() const noexcept { return numChannels; }
     double getSampleRate() const noexcept { return sampleRate; }
-    const AnalogStageChannel* getChannel (int index) const noexcept { return channels[index]; }
+    const AnalogStageChannel* getChannel (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow (index, channels.size()) ? channels[(size_t) index].get() : nullptr;
+    }
 
 private:
-    juce::OwnedArray<AnalogStageChannel> channels;
+    // Growing a vector throws when memory runs out; growing an OwnedArray does not.
+    std::vector<std::unique_ptr<AnalogStageChannel>> channels;
     double sampleRate = 44100.0;
     int numChannels = 0;
 

@@ -71,23 +71,24 @@ void Oversampler::prepare (int numChannels, int newFactor)
 
     try
     {
-        channels.removeLast (std::max (0, channels.size() - numChannels)); // released as they are deleted
+        if (getNumChannels() > numChannels)
+            channels.resize ((size_t) numChannels); // released as they are deleted
 
-        while (channels.size() < numChannels)
-            channels.add (new OversamplerChannel());
+        while (getNumChannels() < numChannels)
+            channels.push_back (std::make_unique<OversamplerChannel>());
 
         if (factor < 2 || numChannels == 0)
             return;
 
         const auto taps = designLowpassFir (tapCountForFactor (factor), cutoffForFactor (factor));
 
-        for (auto* channel : channels)
+        for (auto& channel : channels)
             channel->prepare (taps, factor);
     }
     catch (const std::bad_alloc&)
     {
         // Leave a consistent state that copies instead of filtering.
-        for (auto* channel : channels)
+        for (auto& channel : channels)
             channel->release();
 
         factor = 1;
@@ -96,7 +97,7 @@ void Oversampler::prepare (int numChannels, int newFactor)
 
 void Oversampler::reset() noexcept
 {
-    for (auto* channel : channels)
+    for (auto& channel : channels)
         channel->reset();
 }
 
@@ -105,12 +106,12 @@ void Oversampler::upsample (int channel, const float* input, float* output, int 
     if (numSamples <= 0)
         return;
 
-    if (! juce::isPositiveAndBelow (channel, channels.size()))
+    if (! juce::isPositiveAndBelow (channel, getNumChannels()))
         std::fill (output, output + (size_t) numSamples * (size_t) factor, 0.0f);
     else if (factor < 2)
         std::copy (input, input + numSamples, output);
     else
-        channels.getUnchecked (channel)->upsample (input, output, numSamples);
+        channels[(size_t) channel]->upsample (input, output, numSamples);
 }
 
 void Oversampler::downsample (int channel, const float* input, float* output, int numSamples) noexcept
@@ -118,17 +119,17 @@ void Oversampler::downsample (int channel, const float* input, float* output, in
     if (numSamples <= 0)
         return;
 
-    if (! juce::isPositiveAndBelow (channel, channels.size()))
+    if (! juce::isPositiveAndBelow (channel, getNumChannels()))
         std::fill (output, output + numSamples, 0.0f);
     else if (factor < 2)
         std::copy (input, input + numSamples, output);
     else
-        channels.getUnchecked (channel)->downsample (input, output, numSamples);
+        channels[(size_t) channel]->downsample (input, output, numSamples);
 }
 
 int Oversampler::commonChannels (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) const noexcept
 {
-    return std::min ({ channels.size(), a.getNumChannels(), b.getNumChannels() });
+    return std::min ({ getNumChannels(), a.getNumChannels(), b.getNumChannels() });
 }
 
 int Oversampler::commonSamples (const juce::AudioBuffer<float>& hostBuffer,

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <vector>
 
 // One channel of the oversampler: a polyphase FIR interpolator and decimator
@@ -58,8 +59,11 @@ public:
     void reset() noexcept;
 
     int getFactor() const noexcept { return factor; }
-    int getNumChannels() const noexcept { return channels.size(); }
-    const OversamplerChannel* getChannel (int index) const noexcept { return channels[index]; }
+    int getNumChannels() const noexcept { return (int) channels.size(); }
+    const OversamplerChannel* getChannel (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow (index, getNumChannels()) ? channels[(size_t) index].get() : nullptr;
+    }
 
     // Channel c: numSamples host samples into numSamples x getFactor() samples.
     // At a factor of 1 it copies; a channel that does not exist writes silence.
@@ -88,5 +92,6 @@ private:
     int commonChannels (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) const noexcept;
 
     int factor = 1;
-    juce::OwnedArray<OversamplerChannel> channels;
+    // Growing a vector throws when memory runs out; growing an OwnedArray does not.
+    std::vector<std::unique_ptr<OversamplerChannel>> channels;
 };

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Nesk
 {
@@ -81,9 +83,14 @@ public:
 
     void release() override { channelStates.clear(); }
 
-    int getNumChannelStates() const noexcept override { return channelStates.size(); }
+    int getNumChannelStates() const noexcept override { return (int) channelStates.size(); }
 
 protected:
+    ChannelState* channelState (int channel) const noexcept
+    {
+        return juce::isPositiveAndBelow (channel, channelStates.size()) ? channelStates[(size_t) channel].get() : nullptr;
+    }
+
     // Stores the rate and channel count, then gives every channel a fresh state from makeState.
     template <typename MakeState>
     void rebuildChannelStates (int newNumChannels, double newSampleRate, MakeState&& makeState)
@@ -93,9 +100,10 @@ protected:
         channelStates.clear();
 
         for (int c = 0; c < numChannels; ++c)
-            channelStates.add (makeState());
+            channelStates.push_back (makeState());
     }
 
-    juce::OwnedArray<ChannelState> channelStates;
+    // Growing a vector throws when memory runs out; growing an OwnedArray does not.
+    std::vector<std::unique_ptr<ChannelState>> channelStates;
 };
 } // namespace Nesk

@@ -13,7 +13,7 @@ public:
     FilterCascade() = default;
 
     // Deletes the IIR filters, then the others, each list last first.
-    ~FilterCascade() override = default;
+    ~FilterCascade() override;
 
     // Appends a new, unprepared filter of the kind; a value outside the kinds is ignored.
     // Prepare the cascade after the last one.
@@ -27,12 +27,13 @@ public:
     void reset() noexcept override;
     void process (float* samples, int numSamples, int channel) noexcept override;
 
-    const juce::OwnedArray<Filter>& getFilters() const noexcept { return filters; }
-    const juce::OwnedArray<IIRFilter>& getIIRFilters() const noexcept { return iirFilters; }
+    const std::vector<std::unique_ptr<Filter>>& getFilters() const noexcept { return filters; }
+    const std::vector<std::unique_ptr<IIRFilter>>& getIIRFilters() const noexcept { return iirFilters; }
 
 private:
-    juce::OwnedArray<Filter> filters;       // state-variable and one-pole
-    juce::OwnedArray<IIRFilter> iirFilters;
+    // Growing a vector throws when memory runs out; growing an OwnedArray does not.
+    std::vector<std::unique_ptr<Filter>> filters; // state-variable and one-pole
+    std::vector<std::unique_ptr<IIRFilter>> iirFilters;
 
     JUCE_DECLARE_NON_COPYABLE (FilterCascade)
 };

@@ -102,7 +102,7 @@ void IIRFilter::prepare (int newNumChannels, double newSampleRate)
 
     rebuildChannelStates (newNumChannels, newSampleRate, [this]
     {
-        auto* channelFilter = new juce::IIRFilter();
+        auto channelFilter = std::make_unique<juce::IIRFilter>();
         channelFilter->setCoefficients (coefficients);
         return channelFilter;
     });
@@ -110,7 +110,7 @@ void IIRFilter::prepare (int newNumChannels, double newSampleRate)
 
 void IIRFilter::process (float* samples, int numSamples, int channel) noexcept
 {
-    if (auto* f = channelStates[channel]; f != nullptr && numSamples > 0)
+    if (auto* f = channelState (channel); f != nullptr && numSamples > 0)
         f->processSamples (samples, numSamples);
 }
 
@@ -118,7 +118,7 @@ float IIRFilter::processSample (int, float sample) noexcept { return sample; }
 
 void IIRFilter::reset() noexcept
 {
-    for (auto* f : channelStates)
+    for (auto& f : channelStates)
         f->reset();
 }
 

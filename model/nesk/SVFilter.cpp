@@ -96,13 +96,13 @@ template <FilterTypeValues Kind>
 void SVFilter<Kind>::prepare (int newNumChannels, double newSampleRate)
 {
     rebuildChannelStates (newNumChannels, newSampleRate,
-                          [this, newSampleRate] { return new SVChannelState (designChannel (newSampleRate)); });
+                          [this, newSampleRate] { return std::make_unique<SVChannelState> (designChannel (newSampleRate)); });
 }
 
 template <FilterTypeValues Kind>
 void SVFilter<Kind>::process (float* samples, int numSamples, int channel) noexcept
 {
-    auto* s = channelStates[channel];
+    auto* s = channelState (channel);
 
     if (s == nullptr || numSamples < 1)
         return;
@@ -144,7 +144,7 @@ void SVFilter<Kind>::process (float* samples, int numSamples, int channel) noexc
 template <FilterTypeValues Kind>
 float SVFilter<Kind>::processSample (int channel, float sample) noexcept
 {
-    auto* s = channelStates[channel];
+    auto* s = channelState (channel);
 
     if (s == nullptr)
         return 0.0f;
@@ -161,7 +161,7 @@ float SVFilter<Kind>::processSample (int channel, float sample) noexcept
 template <FilterTypeValues Kind>
 std::array<double, 2> SVFilter<Kind>::getState (int channel) const noexcept
 {
-    if (auto* s = channelStates[channel])
+    if (auto* s = channelState (channel))
         return { s->ic1eq, s->ic2eq };
 
     return {};
@@ -170,7 +170,7 @@ std::array<double, 2> SVFilter<Kind>::getState (int channel) const noexcept
 template <FilterTypeValues Kind>
 void SVFilter<Kind>::setState (const double state[2], int channel) noexcept
 {
-    if (auto* s = channelStates[channel])
+    if (auto* s = channelState (channel))
     {
         s->ic1eq = state[0];
         s->ic2eq = state[1];
@@ -180,7 +180,7 @@ void SVFilter<Kind>::setState (const double state[2], int channel) noexcept
 template <FilterTypeValues Kind>
 std::array<double, 6> SVFilter<Kind>::getCoefficients (int channel) const noexcept
 {
-    if (auto* s = channelStates[channel])
+    if (auto* s = channelState (channel))
         return { s->a1, s->a2, s->a3, s->m0, s->m1, s->m2 };
 
     return {};
@@ -189,7 +189,7 @@ std::array<double, 6> SVFilter<Kind>::getCoefficients (int channel) const noexce
 template <FilterTypeValues Kind>
 void SVFilter<Kind>::setCoefficients (const double coefficients[6], int channel) noexcept
 {
-    if (auto* s = channelStates[channel])
+    if (auto* s = channelState (channel))
     {
         s->a1 = coefficients[0];
         s->a2 = coefficients[1];

@@ -309,7 +309,7 @@ TEST (AnalogModeChain, ColorationShelfFollowsTheRate)
         EXPECT_EQ (cascade.numChannels, 2);
 
         const auto& shelves = cascade.getIIRFilters();
-        ASSERT_EQ (shelves.size(), c.shelfFrequency > 0.0 ? 1 : 0) << c.rate;
+        ASSERT_EQ (shelves.size(), c.shelfFrequency > 0.0 ? 1u : 0u) << c.rate;
 
         if (c.shelfFrequency > 0.0)
         {
@@ -324,7 +324,7 @@ TEST (AnalogModeChain, ColorationShelfFollowsTheRate)
         EXPECT_NEAR (dB (0.8709635899560806), -1.2, 1e-12);
 
         const auto& others = cascade.getFilters();
-        ASSERT_EQ (others.size(), 3);
+        ASSERT_EQ (others.size(), 3u);
         EXPECT_EQ (others[0]->type, Nesk::FilterTypeValues::SVHighPass);
         EXPECT_EQ (others[0]->frequency, 23.2);
         EXPECT_EQ (others[0]->q, 0.87);
@@ -342,8 +342,8 @@ TEST (AnalogModeChain, RebuildingAndReleasing)
     Nesk::FilterCascade coloration, dcBlock;
     AnalogMode::buildColorationCascade (coloration, 2, 48000.0);
     AnalogMode::buildDcBlockCascade (dcBlock, 2, 48000.0);
-    ASSERT_EQ (dcBlock.getFilters().size(), 1);
-    const auto* dcFilter = dcBlock.getFilters()[0];
+    ASSERT_EQ (dcBlock.getFilters().size(), 1u);
+    const auto* dcFilter = dcBlock.getFilters()[0].get();
     EXPECT_EQ (dcFilter->type, Nesk::FilterTypeValues::SVHighPass);
     EXPECT_EQ (dcFilter->frequency, 4.0);
     EXPECT_EQ (dcFilter->q, 0.7071);
@@ -352,12 +352,12 @@ TEST (AnalogModeChain, RebuildingAndReleasing)
     AnalogMode::buildColorationCascade (coloration, 2, 96000.0);
     dcBlock.prepare (2, 96000.0);
     EXPECT_EQ (coloration.getIIRFilters()[0]->frequency, 28000.0);
-    EXPECT_EQ (dcBlock.getFilters()[0], dcFilter);
+    EXPECT_EQ (dcBlock.getFilters()[0].get(), dcFilter);
     EXPECT_EQ (dcFilter->sampleRate, 96000.0);
 
     AnalogMode::release (coloration, dcBlock);
     EXPECT_EQ (dcFilter->getNumChannelStates(), 0);
-    for (auto* f : coloration.getFilters())
+    for (auto& f : coloration.getFilters())
         EXPECT_EQ (f->getNumChannelStates(), 0);
     EXPECT_EQ (coloration.getIIRFilters()[0]->getNumChannelStates(), 0);
 }

@@ -35,12 +35,17 @@ std::vector<float> impulseResponse (Nesk::Filter& filter, int length = 16384)
     return h;
 }
 
+// Moves the first filter out; the cascade keeps an empty slot.
+template <typename Kind>
+std::unique_ptr<Nesk::Filter> takeFirst (const std::vector<std::unique_ptr<Kind>>& list)
+{
+    return std::move (const_cast<std::unique_ptr<Kind>&> (list.front()));
+}
+
 std::unique_ptr<Nesk::Filter> takeOnlyFilter (Nesk::FilterCascade& cascade)
 {
     // Each kind is made the one way the library makes filters.
-    auto& list = cascade.getIIRFilters().isEmpty() ? (juce::OwnedArray<Nesk::Filter>&) cascade.getFilters()
-                                                   : (juce::OwnedArray<Nesk::Filter>&) cascade.getIIRFilters();
-    return std::unique_ptr<Nesk::Filter> (list.removeAndReturn (0));
+    return cascade.getIIRFilters().empty() ? takeFirst (cascade.getFilters()) : takeFirst (cascade.getIIRFilters());
 }
 
 std::unique_ptr<Nesk::Filter> makeFilter (FilterTypeValues type, double f, double q, double gain)
@@ -337,8 +342,8 @@ TEST (FilterCascade, IgnoresKindsOutsideTheEnumeration)
     Nesk::FilterCascade cascade;
     cascade.addFilter ((FilterTypeValues) 17, 100.0, 1.0, 1.0);
     cascade.addFilter ((FilterTypeValues) -1, 100.0, 1.0, 1.0);
-    EXPECT_TRUE (cascade.getFilters().isEmpty());
-    EXPECT_TRUE (cascade.getIIRFilters().isEmpty());
+    EXPECT_TRUE (cascade.getFilters().empty());
+    EXPECT_TRUE (cascade.getIIRFilters().empty());
 }
 
 TEST (FilterCascade, StateVariableAndOnePoleFiltersRunBeforeIIRFilters)
@@ -352,9 +357,9 @@ TEST (FilterCascade, StateVariableAndOnePoleFiltersRunBeforeIIRFilters)
     cascade.addFilter (T::SVLowShelf, 100.0, 0.6, 1.5);
 
     std::vector<FilterTypeValues> order;
-    for (auto* f : cascade.getFilters())
+    for (auto& f : cascade.getFilters())
         order.push_back (f->type);
-    for (auto* f : cascade.getIIRFilters())
+    for (auto& f : cascade.getIIRFilters())
         order.push_back (f->type);
 
     EXPECT_EQ (order, (std::vector<FilterTypeValues> { T::SVHighPass, T::SVBell, T::OnePoleLowPass, T::SVLowShelf,
@@ -368,9 +373,9 @@ TEST (FilterCascade, StateVariableAndOnePoleFiltersRunBeforeIIRFilters)
     auto expected = noise (2048);
     for (auto type : order)
     {
-        for (auto* f : cascade.getFilters())
+        for (auto& f : cascade.getFilters())
             if (f->type == type) { f->prepare (1, fs); f->process (expected.data(), 2048, 0); }
-        for (auto* f : cascade.getIIRFilters())
+        for (auto& f : cascade.getIIRFilters())
             if (f->type == type) { f->prepare (1, fs); f->process (expected.data(), 2048, 0); }
     }
 
@@ -383,12 +388,12 @@ TEST (FilterCascade, ClearKeepsTheRateAndNewFiltersStartUnprepared)
     cascade.addFilter (T::SVLowPass, 1000.0, 0.7, 1.0);
     cascade.prepare (2, 96000.0);
     cascade.clear();
-    EXPECT_TRUE (cascade.getFilters().isEmpty());
+    EXPECT_TRUE (cascade.getFilters().empty());
     EXPECT_EQ (cascade.sampleRate, 96000.0);
     EXPECT_EQ (cascade.numChannels, 2);
 
     cascade.addFilter (T::SVLowPass, 1000.0, 0.7, 1.0);
-    const auto* added = cascade.getFilters()[0];
+    const auto* added = cascade.getFilters()[0].get();
     EXPECT_EQ (added->sampleRate, 44100.0);
     EXPECT_EQ (added->numChannels, 1);
     EXPECT_EQ (added->getNumChannelStates(), 0);

@@ -165,7 +165,7 @@ TEST (NoiseAddition, PreparationKeepsTheGeneratorsThatStay)
     EXPECT_EQ (path.noiseShapingCascade.sampleRate, 96000.0);
 
     const auto& shaping = path.noiseShapingCascade.getFilters();
-    ASSERT_EQ (shaping.size(), 1);
+    ASSERT_EQ (shaping.size(), 1u);
     EXPECT_EQ (shaping[0]->type, Nesk::FilterTypeValues::SVLowShelf);
     EXPECT_EQ (shaping[0]->frequency, 250.0);
     EXPECT_EQ (shaping[0]->q, 0.3);
