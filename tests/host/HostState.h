@@ -87,15 +87,6 @@ inline testing::AssertionResult hostShowsItsOwnState (juce::AudioPluginInstance&
     return testing::AssertionSuccess();
 }
 
-// A VST3 tells values it learns off its message thread (a program chosen while no view
-// has given it the host's run loop) as output parameter changes of the next render
-// call. Hosts apply those to their controls; JUCE 7.0.5's VST3 host only hands them on
-// to the plug-in's own controller, so its parameters never show them.
-inline bool hostShowsValuesToldOffTheMessageThread (HostedPlugin::Format format)
-{
-    return format != HostedPlugin::Format::vst3;
-}
-
 // What a host does between its own calls: runs its message loop and, unless its audio
 // runs on a thread of its own (renders == nullptr), renders. The values a plug-in tells
 // reach an LV2 host with the next block.
