@@ -1,5 +1,12 @@
 include(${CMAKE_CURRENT_LIST_DIR}/ReplaceOnce.cmake)
 
+# Writes a mended file, touching it only when its text changed (no needless rebuilds).
+function(qx230_write_mended path text)
+    file(WRITE ${path}.new "${text}")
+    file(COPY_FILE ${path}.new ${path} ONLY_IF_DIFFERENT)
+    file(REMOVE ${path}.new)
+endfunction()
+
 # JUCE 7.0.5's VST3 wrapper copies a bus's channel mapping (a vector) on every
 # render call: one allocation and one free per block on the audio thread. A
 # corrected copy of that one header is generated from the installed JUCE into the
@@ -14,9 +21,7 @@ function(qx230_mend_juce_headers modules_dir)
         "const auto mapping = map[busIndex];"
         "const auto& mapping = map[busIndex];"
         ${modules_dir}/${header})
-    file(WRITE ${mended_dir}/${header}.new "${text}")
-    file(COPY_FILE ${mended_dir}/${header}.new ${mended_dir}/${header} ONLY_IF_DIFFERENT)
-    file(REMOVE ${mended_dir}/${header}.new)
+    qx230_write_mended(${mended_dir}/${header} "${text}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${modules_dir}/${header})
     set(QX230_MENDED_JUCE_DIR ${mended_dir} PARENT_SCOPE)
 endfunction()
@@ -65,18 +70,14 @@ function(qx230_mend_juce_vst3_wrapper modules_dir)
         ${modules_dir}/${wrapper})
     # Its own folder's headers, found through the module path from the copy.
     string(REPLACE "#include \"../utility/" "#include \"${client}/utility/" text "${text}")
-    file(WRITE ${mended_dir}/${wrapper}.new "${text}")
-    file(COPY_FILE ${mended_dir}/${wrapper}.new ${mended_dir}/${wrapper} ONLY_IF_DIFFERENT)
-    file(REMOVE ${mended_dir}/${wrapper}.new)
+    qx230_write_mended(${mended_dir}/${wrapper} "${text}")
 
     # The unit includes the wrapper beside it, so an unchanged copy of it (checked to
     # include the wrapper once) includes the mended one.
     file(READ ${modules_dir}/${unit} text)
     set(include_line "#include \"VST3/juce_VST3_Wrapper.cpp\"")
     qx230_replace_once(text "${include_line}" "${include_line}" ${modules_dir}/${unit})
-    file(WRITE ${mended_dir}/${unit}.new "${text}")
-    file(COPY_FILE ${mended_dir}/${unit}.new ${mended_dir}/${unit} ONLY_IF_DIFFERENT)
-    file(REMOVE ${mended_dir}/${unit}.new)
+    qx230_write_mended(${mended_dir}/${unit} "${text}")
 
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${modules_dir}/${wrapper} ${modules_dir}/${unit})
     set(QX230_MENDED_VST3_WRAPPER ${mended_dir}/${unit} PARENT_SCOPE)
