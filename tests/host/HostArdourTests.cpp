@@ -9,12 +9,7 @@ namespace
 // Runs a command through the shell with no input and a time limit; its output.
 juce::String run (const juce::String& command, int seconds = 120)
 {
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "/bin/sh", "-c", "timeout " + juce::String (seconds) + " " + command + " < /dev/null 2>&1" }))
-        return {};
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (5000);
-    return output;
+    return outputOf ({ "/bin/sh", "-c", "timeout " + juce::String (seconds) + " " + command + " < /dev/null" });
 }
 
 // Chooses a factory program from Ardour's preset list of the plug-in with no window

@@ -19,17 +19,6 @@ bool isMapped (const juce::File& binary)
     return juce::File ("/proc/self/maps").loadFileAsString().contains (binary.getFullPathName());
 }
 
-// Runs a program and returns what it wrote, or an empty text when it could not start.
-juce::String outputOf (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return {};
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return output;
-}
-
 // The dynamic symbols the binary defines, as nm lists them: type letter and name
 // (a GNU unique symbol has the type "u").
 juce::StringArray definedDynamicSymbols (const juce::File& binary)

@@ -93,6 +93,17 @@ struct HostedPlugin
     }
 };
 
+// Runs a program and returns what it wrote (both streams), or an empty text when it could not start.
+inline juce::String outputOf (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return {};
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return output;
+}
+
 // Sets the oversampling factor (and Analog mode) new instances start with, as the
 // settings menu would.
 struct ScopedOversamplingSetting
