@@ -28,14 +28,29 @@ ScopedFileLock::~ScopedFileLock()
 #include <sys/file.h>
 #include <unistd.h>
 
+static int openWithTheSystem (const char* path, int flags, unsigned int mode)
+{
+    return ::open (path, flags, (mode_t) mode);
+}
+
+ScopedFileLock::ScopedFileLock (const juce::File& lockFile, int timeoutMs)
+    : ScopedFileLock (lockFile, timeoutMs, openWithTheSystem)
+{
+}
+
 // flock locks the open file description, not the process: a descriptor opened for
 // this acquisition alone keeps out every other one. Polled, as flock has no timeout.
-ScopedFileLock::ScopedFileLock (const juce::File& lockFile, int timeoutMs)
+ScopedFileLock::ScopedFileLock (const juce::File& lockFile, int timeoutMs, OpenFunction openFile)
 {
     lockFile.getParentDirectory().createDirectory();
-    // Reading is all flock needs, so a lock file this user may only read still works.
-    // Not inherited by child processes, which would keep it locked after we let go.
-    fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    // NFS and SMB emulate flock with byte-range locks, and an exclusive one needs the
+    // file open for writing. Where writing is refused, a local lock file this user may
+    // only read still works opened for reading. Not inherited by child processes, which
+    // would keep it locked after we let go.
+    const auto path = lockFile.getFullPathName();
+    fd = openFile (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
 

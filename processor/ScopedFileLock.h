@@ -20,6 +20,12 @@ public:
 
     // Creates the file, and its folder, when missing. Waits at most timeoutMs.
     ScopedFileLock (const juce::File& lockFile, int timeoutMs);
+
+   #if ! JUCE_WINDOWS
+    // The same, opening the file through openFile (the system's open(2) by default).
+    using OpenFunction = int (*) (const char* path, int flags, unsigned int mode);
+    ScopedFileLock (const juce::File& lockFile, int timeoutMs, OpenFunction openFile);
+   #endif
     ~ScopedFileLock();
 
     State state() const noexcept { return current; }

@@ -141,8 +141,10 @@ bool UserSettings::save (const juce::String& key, const juce::var& value)
 
     UserFileOnDisk onDisk;
     onDisk.setValue (key, value);
+    // A failed save leaves this instance's copy as it was.
     const bool saved = onDisk.saveIfNeeded();
-    takeFrom (onDisk);
+    if (saved)
+        takeFrom (onDisk);
     return saved;
 }
 

@@ -38,7 +38,8 @@ public:
 
     // Writes one key into the user's file (creating its folder), keeping every other key
     // as the file holds it; false when it could not be written, or its lock could not
-    // be had, and then nothing is written later either.
+    // be had, and then nothing is written later either and this instance's copy is
+    // left as it was.
     bool save (const juce::String& key, const juce::var& value);
 
 private:

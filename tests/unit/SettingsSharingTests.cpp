@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <iostream>
 #include <thread>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+#endif
 
 namespace
 {
@@ -101,6 +108,7 @@ TEST_F (SettingsFile, FailedSaveIsNotWrittenLaterWithAStaleCopy)
         Mv500AudioProcessor p;
         ASSERT_TRUE (UserSettings::userFile().createDirectory()); // nothing can be written there
         EXPECT_FALSE (p.appProperties.save (SettingsKeys::oversampling, 8));
+        EXPECT_EQ (SettingsValues::readOversampling (*p.appProperties.getUserSettings()), 2) << "the instance's copy took what was not saved";
 
         // Another instance saves meanwhile; this one closes afterwards.
         ASSERT_TRUE (UserSettings::userFile().deleteRecursively());
@@ -213,6 +221,61 @@ TEST (SettingsFileLock, ConcurrentCopiesInOneProcessExcludeEachOther)
     first.join();
     folder.deleteRecursively();
 }
+
+#if ! JUCE_WINDOWS
+namespace
+{
+// An open(2) that refuses to open for writing with refusedWith (0: opens all) and
+// records the access mode of each call.
+int refusedWith = 0;
+std::vector<int> accessModesAsked;
+
+int openRefusingWrites (const char* path, int flags, unsigned int mode)
+{
+    accessModesAsked.push_back (flags & O_ACCMODE);
+    if ((flags & O_ACCMODE) != O_RDONLY && refusedWith != 0)
+    {
+        errno = refusedWith;
+        return -1;
+    }
+    return ::open (path, flags, (mode_t) mode);
+}
+} // namespace
+
+// Network file systems (NFS, SMB) grant an exclusive flock only on a file open for
+// writing, so the lock file is opened for writing; only where writing is refused is it
+// opened for reading, which still keeps other holders out on a local disk.
+TEST (SettingsFileLock, OpensItsFileForWritingAndForReadingOnlyWhereWritingIsRefused)
+{
+    const struct
+    {
+        int refusal;
+        ScopedFileLock::State state;
+        std::vector<int> modes;
+    } cases[] = {
+        { 0, ScopedFileLock::State::held, { O_RDWR } },
+        { EACCES, ScopedFileLock::State::held, { O_RDWR, O_RDONLY } },
+        { EROFS, ScopedFileLock::State::held, { O_RDWR, O_RDONLY } },
+        { EIO, ScopedFileLock::State::unavailable, { O_RDWR } },
+    };
+
+    const auto folder = juce::File::createTempFile ("qx230-lock");
+    const auto lockFile = folder.getChildFile ("settings.lock");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::strerror (c.refusal));
+        refusedWith = c.refusal;
+        accessModesAsked.clear();
+        const ScopedFileLock held (lockFile, 0, openRefusingWrites);
+        EXPECT_EQ (held.state(), c.state);
+        EXPECT_EQ (accessModesAsked, c.modes);
+        if (held.isHeld())
+            EXPECT_EQ (ScopedFileLock (lockFile, 0).state(), ScopedFileLock::State::busy) << "another got in";
+    }
+    refusedWith = 0;
+    folder.deleteRecursively();
+}
+#endif
 
 // The other process of the tests above; runs only when one of them starts it.
 TEST (SettingsFileHolder, DISABLED_HoldsTheLockWhileItWritesAKey)
