@@ -373,6 +373,11 @@ TEST_P (HostFormatTest, HostSeesTheValuesOfEveryRestoreAndProgram)
     }
 
     // Ending with the first: a VST3 host does not send the program it has already.
+    // This host shows a VST3's program values only with its view open (see
+    // hostShowsValuesToldOffTheMessageThread).
+    std::optional<ShownEditor> window;
+    if (! hostShowsValuesToldOffTheMessageThread (format))
+        window.emplace (*plugin, settleFor (format));
     waitOutThePresetGuard();
     for (int n = 1; n <= plugin->getNumPrograms(); ++n)
     {
@@ -507,7 +512,8 @@ TEST_P (HostFormatTest, HostHearsRestoresAndProgramsOnlyOnItsOwnThreads)
         {
             SCOPED_TRACE (plugin->getProgramName (i));
             plugin->setCurrentProgram (i);
-            EXPECT_TRUE (showsItsState());
+            if (windowOpen || hostShowsValuesToldOffTheMessageThread (format))
+                EXPECT_TRUE (showsItsState());
         }
         HostedPlugin::pumpMessages (100); // anything sent late arrives now
 

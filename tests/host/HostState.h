@@ -3,7 +3,9 @@
 #include "HostFixture.h"
 #include "processor/StateBlock.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 // The plug-in's saved state and parameters as a host sees them.
 namespace hoststate
@@ -29,25 +31,39 @@ inline void renderOneBlock (juce::AudioPluginInstance& plugin)
     plugin.processBlock (buffer, midi);
 }
 
+// The plug-in's state block among bytes a host saved around it: from its magic number on.
+inline std::unique_ptr<juce::XmlElement> stateBlockIn (const juce::MemoryBlock& bytes)
+{
+    const char magic[] = { 'V', 'C', '2', '!' }; // StateBlock::magic, little-endian
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const auto* end = begin + bytes.getSize();
+    const auto* found = std::search (begin, end, std::begin (magic), std::end (magic));
+    return found == end ? nullptr : StateBlock::read (found, (int) (end - found));
+}
+
+// The plug-in's state block in an LV2 host's Turtle document of the plug-in's state,
+// where the framework keeps it as a string.
+inline std::unique_ptr<juce::XmlElement> stateBlockInLv2State (const juce::String& turtle)
+{
+    juce::MemoryBlock block;
+    block.fromBase64Encoding (turtle.fromFirstOccurrenceOf ("StateString", false, false)
+                                  .fromFirstOccurrenceOf ("\"", false, false)
+                                  .upToFirstOccurrenceOf ("\"", false, false));
+    return StateBlock::read (block.getData(), (int) block.getSize());
+}
+
 // The plug-in's own state block inside the host's state of it: the VST3 host keeps the
 // component's bytes in XML, the LV2 host a Turtle document with the bytes as a string.
 inline std::unique_ptr<juce::XmlElement> ownState (juce::AudioPluginInstance& plugin, HostedPlugin::Format format)
 {
     const auto hostState = save (plugin);
+    if (format == HostedPlugin::Format::lv2)
+        return stateBlockInLv2State (hostState.toString());
+
     juce::MemoryBlock block;
-    if (format == HostedPlugin::Format::vst3)
-    {
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (auto* component = xml->getChildByName ("IComponent"))
-                block.fromBase64Encoding (component->getAllSubText());
-    }
-    else
-    {
-        block.fromBase64Encoding (hostState.toString()
-                                      .fromFirstOccurrenceOf ("StateString", false, false)
-                                      .fromFirstOccurrenceOf ("\"", false, false)
-                                      .upToFirstOccurrenceOf ("\"", false, false));
-    }
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            block.fromBase64Encoding (component->getAllSubText());
     return StateBlock::read (block.getData(), (int) block.getSize());
 }
 
@@ -85,6 +101,16 @@ inline testing::AssertionResult hostShowsItsOwnState (juce::AudioPluginInstance&
     if (! wrong.isEmpty())
         return testing::AssertionFailure() << wrong.joinIntoString ("; ");
     return testing::AssertionSuccess();
+}
+
+// A VST3 tells values it learns off its message thread (a program the host chose while
+// no view has given it the host's run loop) as output parameter changes of the next
+// render call, not as edits: hosts apply those to their controls, and an edit would be
+// replayed by a host over a state it restores later. JUCE 7.0.5's VST3 host only hands
+// them on to the plug-in's own controller, so its parameters never show them.
+inline bool hostShowsValuesToldOffTheMessageThread (HostedPlugin::Format format)
+{
+    return format != HostedPlugin::Format::vst3;
 }
 
 // What a host does between its own calls: runs its message loop and, unless its audio
