@@ -62,6 +62,25 @@ juce::Point<int> onPanel (const juce::AudioProcessorEditor& editor, float x, flo
              panel.getY() + juce::roundToInt (y * (float) panel.getHeight()) };
 }
 
+// The plug-in's view in a window, once its panel is drawn (the window stays black until
+// then), or nothing. JUCE 7.0.5's LV2 host now and then leaves the window it embeds the
+// view in one pixel in size, and that view never shows: an LV2 view that has not shown
+// within two seconds is closed and opened again, a few times at most.
+std::unique_ptr<ShownEditor> showEditorWithItsPanel (juce::AudioPluginInstance& plugin, HostedPlugin::Format format,
+                                                     const FakeMouse& mouse)
+{
+    const int openings = format == HostedPlugin::Format::lv2 ? 5 : 1;
+    for (int i = 0; i < openings; ++i)
+    {
+        auto shown = std::make_unique<ShownEditor> (plugin, settleFor (format));
+        if (shown->editor == nullptr)
+            return nullptr;
+        if (waitFor ([&] { return mouse.pixelAt (onPanel (*shown->editor, 0.5f, 0.5f)) != 0; }, 2000))
+            return shown;
+    }
+    return nullptr;
+}
+
 // A user working the panel with the mouse: presses a "Low Boost Freq" button and
 // turns the "Low Boost Gain" knob. The host must hear of each change inside a gesture.
 class PanelUser : private juce::AudioProcessorParameter::Listener
@@ -199,8 +218,8 @@ TEST_P (HostFormatTest, EditorOpensIsUsedAndClosesRepeatedlyWhileAudioRuns)
 }
 
 // A host may close the view while its settings menu is open; the menu goes with it.
-// Under load JUCE 7.0.5's LV2 host now and then embeds a view that never shows or
-// takes no click: such openings are tried again, a few times at most.
+// Under load JUCE 7.0.5's LV2 host now and then embeds a view that takes no click: the
+// click is tried again in a new opening, a few times at most.
 TEST_P (HostFormatTest, EditorClosedWithItsSettingsMenuOpenTakesTheMenuAlong)
 {
     auto plugin = HostedPlugin::load (GetParam());
@@ -224,20 +243,18 @@ TEST_P (HostFormatTest, EditorClosedWithItsSettingsMenuOpenTakesTheMenuAlong)
         return std::any_of (menuPoints.begin(), menuPoints.end(), [&] (auto p) { return mouse.pixelAt (p) == menuColour; });
     };
 
-    int attempts = 0;
+    int clicks = 0;
     bool opened = false;
-    while (! opened && attempts++ < 5)
+    while (! opened && clicks < 5)
     {
-        openAndCloseEditor (*plugin, settleFor (GetParam()), [&] (juce::AudioProcessorEditor& editor)
-        {
-            const auto button = editor.getScreenBounds().getTopRight() + juce::Point<int> (-12, 12);
-            if (! waitFor ([&] { return mouse.pixelAt (onPanel (editor, 0.5f, 0.5f)) != 0; }, 2000))
-                return;
-            mouse.click (button);
-            opened = waitFor ([&] { return findMenu (button); }, 2000);
-        });
+        const auto shown = showEditorWithItsPanel (*plugin, GetParam(), mouse);
+        ASSERT_NE (shown, nullptr) << "the view never showed";
+        const auto button = shown->editor->getScreenBounds().getTopRight() + juce::Point<int> (-12, 12);
+        mouse.click (button);
+        ++clicks;
+        opened = waitFor ([&] { return findMenu (button); }, 2000);
     }
-    ASSERT_TRUE (opened) << "no menu opened in " << attempts - 1 << " openings";
+    ASSERT_TRUE (opened) << "no menu opened in " << clicks << " openings";
     EXPECT_TRUE (waitFor ([&] { return ! menuShows(); }, 1000)) << "the menu stayed on screen";
 }
 
@@ -274,9 +291,8 @@ TEST_P (HostFormatTest, EditorSetSwitchesLeaveTheHostShowingTheSetInUse)
     gain->setValueNotifyingHost (0.8f);
     ASSERT_TRUE (setInUseIs (0.9f, 0.8f));
 
-    ShownEditor shown (*plugin, settleFor (format));
-    ASSERT_NE (shown.editor, nullptr);
-    ASSERT_TRUE (waitFor ([&] { return mouse.pixelAt (onPanel (*shown.editor, 0.5f, 0.5f)) != 0; }, 2000)) << "the view never showed";
+    const auto shown = showEditorWithItsPanel (*plugin, format, mouse);
+    ASSERT_NE (shown, nullptr) << "the view never showed";
 
     // The toolbar's set buttons, 24 pixels square at the window's top left.
     const struct { const char* button; int x; float outLevel, gain; } clicks[] = {
@@ -285,7 +301,7 @@ TEST_P (HostFormatTest, EditorSetSwitchesLeaveTheHostShowingTheSetInUse)
     for (const auto& click : clicks)
     {
         SCOPED_TRACE (click.button);
-        mouse.click (shown.editor->getScreenPosition() + juce::Point<int> (click.x, 12));
+        mouse.click (shown->editor->getScreenPosition() + juce::Point<int> (click.x, 12));
         EXPECT_TRUE (setInUseIs (click.outLevel, click.gain));
 
         // The host touches every control and leaves it at the value it shows.
