@@ -332,6 +332,12 @@ TEST_P (HostFormatTest, RestoresWhileAudioRendersOnAnotherThread)
     forAWhile (1000, [&] { restore (*plugin, states[rng() % states.size()]); });
     waitOutThePresetGuard();
     forAWhile (500, [&] { plugin->setCurrentProgram ((int) (rng() % (unsigned) plugin->getNumPrograms())); });
+
+    // The host hands the values it set to the plug-in with a later block (JUCE's LV2
+    // host does not drop them on a restore): a block started after the last one lets
+    // them arrive first, so that the restore really comes last.
+    for (const int blocks = audio.blocksRendered(); audio.blocksRendered() < blocks + 2;)
+        HostedPlugin::pumpMessages (1);
     restore (*plugin, states[1]);
     HostedPlugin::pumpMessages();
     const int blocks = audio.blocksRendered();
