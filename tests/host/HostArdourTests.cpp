@@ -167,7 +167,8 @@ public:
 
                 if (format == HostedPlugin::Format::vst3)
                 {
-                    auto* chunk = p->getChildByName ("vst3") != nullptr ? p->getChildByName ("vst3")->getChildByName ("chunk") : nullptr;
+                    auto* vst3 = p->getChildByName ("vst3");
+                    auto* chunk = vst3 != nullptr ? vst3->getChildByName ("chunk") : nullptr;
                     juce::MemoryOutputStream bytes;
                     if (chunk == nullptr || ! juce::Base64::convertFromBase64 (bytes, chunk->getAllSubText().trim()))
                         return nullptr;

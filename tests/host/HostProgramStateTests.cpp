@@ -333,16 +333,20 @@ TEST_P (HostFormatTest, RestoresWhileAudioRendersOnAnotherThread)
     waitOutThePresetGuard();
     forAWhile (500, [&] { plugin->setCurrentProgram ((int) (rng() % (unsigned) plugin->getNumPrograms())); });
 
+    // The host's message loop runs while the audio thread renders this many more blocks.
+    auto whileRendering = [&] (int more)
+    {
+        for (const int blocks = audio.blocksRendered(); audio.blocksRendered() < blocks + more;)
+            HostedPlugin::pumpMessages (1);
+    };
+
     // The host hands the values it set to the plug-in with a later block (JUCE's LV2
     // host does not drop them on a restore): a block started after the last one lets
     // them arrive first, so that the restore really comes last.
-    for (const int blocks = audio.blocksRendered(); audio.blocksRendered() < blocks + 2;)
-        HostedPlugin::pumpMessages (1);
+    whileRendering (2);
     restore (*plugin, states[1]);
     HostedPlugin::pumpMessages();
-    const int blocks = audio.blocksRendered();
-    while (audio.blocksRendered() < blocks + 10)
-        HostedPlugin::pumpMessages (1);
+    whileRendering (10);
     audio.stop();
 
     EXPECT_GT (audio.blocksRendered(), 100);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 
 // The plug-in's saved state and parameters as a host sees them.
 namespace hoststate
@@ -34,10 +33,11 @@ inline void renderOneBlock (juce::AudioPluginInstance& plugin)
 // The plug-in's state block among bytes a host saved around it: from its magic number on.
 inline std::unique_ptr<juce::XmlElement> stateBlockIn (const juce::MemoryBlock& bytes)
 {
-    const char magic[] = { 'V', 'C', '2', '!' }; // StateBlock::magic, little-endian
+    const auto magic = juce::ByteOrder::swapIfBigEndian (StateBlock::magic); // stored little-endian
+    const auto* magicBytes = reinterpret_cast<const char*> (&magic);
     const auto* begin = static_cast<const char*> (bytes.getData());
     const auto* end = begin + bytes.getSize();
-    const auto* found = std::search (begin, end, std::begin (magic), std::end (magic));
+    const auto* found = std::search (begin, end, magicBytes, magicBytes + sizeof (magic));
     return found == end ? nullptr : StateBlock::read (found, (int) (end - found));
 }
 
