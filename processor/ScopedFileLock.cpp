@@ -44,12 +44,13 @@ ScopedFileLock::ScopedFileLock (const juce::File& lockFile, int timeoutMs, OpenF
 {
     lockFile.getParentDirectory().createDirectory();
     // NFS and SMB emulate flock with byte-range locks, and an exclusive one needs the
-    // file open for writing. Where writing is refused, a local lock file this user may
-    // only read still works opened for reading. Not inherited by child processes, which
-    // would keep it locked after we let go.
+    // file open for writing. Where writing is refused (no write access, a read-only or
+    // immutable file, mounts that answer EPERM), a local lock file this user may only
+    // read still works opened for reading. Not inherited by child processes, which would
+    // keep it locked after we let go.
     const auto path = lockFile.getFullPathName();
     fd = openFile (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
         fd = openFile (path.toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;

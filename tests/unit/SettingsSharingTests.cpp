@@ -256,6 +256,7 @@ TEST (SettingsFileLock, OpensItsFileForWritingAndForReadingOnlyWhereWritingIsRef
         { 0, ScopedFileLock::State::held, { O_RDWR } },
         { EACCES, ScopedFileLock::State::held, { O_RDWR, O_RDONLY } },
         { EROFS, ScopedFileLock::State::held, { O_RDWR, O_RDONLY } },
+        { EPERM, ScopedFileLock::State::held, { O_RDWR, O_RDONLY } }, // immutable file, some FUSE and SMB mounts
         { EIO, ScopedFileLock::State::unavailable, { O_RDWR } },
     };
 
