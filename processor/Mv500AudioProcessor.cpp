@@ -216,7 +216,15 @@ void Mv500AudioProcessor::setCurrentProgram (int index)
 
     currentSet().copyFrom (presets[index]);
     requestModelUpdate();
-    tellHostCurrentValues();
+
+    // The VST3 wrapper makes whatever is told on the message thread the user's edit,
+    // and hosts replay edits over a state they restore next (a session reload sets the
+    // program, then its saved state). The host chose this program: its values go with
+    // the next render call's output, whichever thread this is.
+    if (wrapperType == wrapperType_VST3)
+        valuesToTell.store (true);
+    else
+        tellHostCurrentValues();
 }
 
 const juce::String Mv500AudioProcessor::getProgramName (int index)
@@ -303,7 +311,8 @@ void Mv500AudioProcessor::setStateInformation (const void* data, int sizeInBytes
 // change they did not make (a program, a restore, the other set) is told to them:
 // every value, without a gesture. Only on the host's own threads: at once on the
 // message thread (where the VST3 wrapper tells the host at once too), otherwise in
-// the next render call, which the wrappers pass on with that call's output. Told
+// the next render call, which the wrappers pass on with that call's output (and there
+// always for a program a VST3 host chose, see setCurrentProgram). Told
 // there, the values are the ones the block ends with: a value the host set after
 // the change is not overwritten by one told before it.
 void Mv500AudioProcessor::tellHostCurrentValues()

@@ -129,7 +129,7 @@ private:
     void processOversampled (float* const* x, int numIn, int n) noexcept;
 
     ControlChanges controlChanges;
-    std::atomic<bool> valuesToTell { false }; // told off the message thread: sent with the next block
+    std::atomic<bool> valuesToTell { false }; // sent with the next block
     juce::CriticalSection factorLock; // setOversamplingFactor only, never the audio thread
     uint32_t appliedChanges = 0;
     MV500Data renderSets[2];

@@ -105,6 +105,28 @@ juce::MemoryBlock randomStateOf (HostedPlugin::Format format, std::mt19937& rng)
     return save (*source);
 }
 
+// The plug-in's saved state holds the 24 values of the factory program of that name.
+testing::AssertionResult savesTheProgram (juce::AudioPluginInstance& plugin, HostedPlugin::Format format, const juce::String& name)
+{
+    Mv500AudioProcessor own;
+    own.setCurrentProgram (programNames.indexOf (name));
+    const auto saved = ownState (plugin, format);
+    if (saved == nullptr)
+        return testing::AssertionFailure() << "no state";
+
+    juce::StringArray wrong;
+    for (int k = 0; k < kNumParameters; ++k)
+    {
+        const auto id = Mv500AudioProcessor::getParameterIDForIndex (k);
+        const auto value = StateBlock::parseNumber (saved->getStringAttribute (id));
+        if (value != (double) own.getParameters()[k]->getValue())
+            wrong.add (id + ": saved " + juce::String (value) + ", program " + juce::String (own.getParameters()[k]->getValue()));
+    }
+    if (! wrong.isEmpty())
+        return testing::AssertionFailure() << wrong.joinIntoString ("; ");
+    return testing::AssertionSuccess();
+}
+
 // Counts the change gestures the host sees on any parameter.
 struct GestureCounter : private juce::AudioProcessorParameter::Listener
 {
@@ -360,7 +382,9 @@ TEST_P (HostFormatTest, RestoresWhileAudioRendersOnAnotherThread)
 
 // A restore into an instance in use, and a factory program chosen through the host,
 // change values the host did not set: the host's parameters show them, as the
-// plug-in's own saved state holds them, without a change gesture.
+// plug-in's own saved state holds them, without a change gesture (a program's where
+// the host shows them, see hostShowsTheValuesOfAProgramItChose; the state holds it
+// everywhere).
 TEST_P (HostFormatTest, HostSeesTheValuesOfEveryRestoreAndProgram)
 {
     const auto format = GetParam();
@@ -383,27 +407,15 @@ TEST_P (HostFormatTest, HostSeesTheValuesOfEveryRestoreAndProgram)
     }
 
     // Ending with the first: a VST3 host does not send the program it has already.
-    // This host shows a VST3's program values only with its view open (see
-    // hostShowsValuesToldOffTheMessageThread).
-    std::optional<ShownEditor> window;
-    if (! hostShowsValuesToldOffTheMessageThread (format))
-        window.emplace (*plugin, settleFor (format));
     waitOutThePresetGuard();
     for (int n = 1; n <= plugin->getNumPrograms(); ++n)
     {
         const int i = n % plugin->getNumPrograms();
         SCOPED_TRACE (plugin->getProgramName (i));
-        const int program = programNames.indexOf (plugin->getProgramName (i));
-        Mv500AudioProcessor own;
-        own.setCurrentProgram (program);
-
         plugin->setCurrentProgram (i);
-        ASSERT_TRUE (hostCatchesUpWithItsOwnState (*plugin, format));
-        const auto saved = ownState (*plugin, format);
-        for (int k = 0; k < kNumParameters; ++k)
-            EXPECT_EQ (StateBlock::parseNumber (saved->getStringAttribute (Mv500AudioProcessor::getParameterIDForIndex (k))),
-                       (double) own.getParameters()[k]->getValue())
-                << Mv500AudioProcessor::getParameterIDForIndex (k);
+        if (hostShowsTheValuesOfAProgramItChose (format))
+            ASSERT_TRUE (hostCatchesUpWithItsOwnState (*plugin, format));
+        EXPECT_TRUE (savesTheProgram (*plugin, format, plugin->getProgramName (i)));
     }
     EXPECT_EQ (host.gestures.load(), 0);
 }
@@ -488,7 +500,8 @@ private:
 // A restore and a factory program chosen through the host, with no window open and
 // with the plug-in's window open (a VST3 view gives the plug-in the host's run loop):
 // the host hears the new values only on its message thread or in its render calls, and
-// ends up showing what the plug-in's saved state holds.
+// ends up showing what the plug-in's saved state holds (a program's where the host
+// shows them).
 TEST_P (HostFormatTest, HostHearsRestoresAndProgramsOnlyOnItsOwnThreads)
 {
     const auto format = GetParam();
@@ -522,7 +535,7 @@ TEST_P (HostFormatTest, HostHearsRestoresAndProgramsOnlyOnItsOwnThreads)
         {
             SCOPED_TRACE (plugin->getProgramName (i));
             plugin->setCurrentProgram (i);
-            if (windowOpen || hostShowsValuesToldOffTheMessageThread (format))
+            if (hostShowsTheValuesOfAProgramItChose (format))
                 EXPECT_TRUE (showsItsState());
         }
         HostedPlugin::pumpMessages (100); // anything sent late arrives now
@@ -532,6 +545,42 @@ TEST_P (HostFormatTest, HostHearsRestoresAndProgramsOnlyOnItsOwnThreads)
         audio.stop();
         EXPECT_FALSE (audio.sawNonFinite());
     }
+}
+
+// A VST3 host that chooses programs while the plug-in's view is open (which gives the
+// plug-in the host's run loop, as the host's UI thread always does on macOS and
+// Windows): none of a program's values reaches the host as the user's edit, which
+// JUCE's VST3 host reports to its parameters' listeners. A host replays edits over the
+// state it restores next, as Ardour does when it reloads a session that names a
+// program. The plug-in holds and saves the program all the same.
+TEST (Vst3Host, ProgramsChosenWithTheViewOpenAreNotToldAsEdits)
+{
+    const auto format = HostedPlugin::Format::vst3;
+    auto plugin = HostedPlugin::load (format, sampleRate, blockSize);
+    ASSERT_TRUE (plugin != nullptr);
+    ShownEditor window (*plugin, settleFor (format));
+    ASSERT_NE (window.editor, nullptr);
+    ValueThreads host (*plugin);
+    testutil::RenderingThread audio (*plugin, blockSize, {}, testutil::RenderingThread::CallbackLock::held);
+    waitOutThePresetGuard();
+
+    for (int i : { 3, 11, 7, 0 })
+    {
+        const auto name = plugin->getProgramName (i);
+        SCOPED_TRACE (name);
+        plugin->setCurrentProgram (i);
+        EXPECT_EQ (host.heard.load(), 0) << "told inside the call";
+
+        // Render calls after it, with the host's message loop running.
+        for (const int blocks = audio.blocksRendered(); audio.blocksRendered() < blocks + 10;)
+            HostedPlugin::pumpMessages (1);
+        HostedPlugin::pumpMessages (50);
+        EXPECT_EQ (host.heard.load(), 0) << "told after the call";
+
+        EXPECT_TRUE (savesTheProgram (*plugin, format, name));
+    }
+    audio.stop();
+    EXPECT_FALSE (audio.sawNonFinite());
 }
 
 // A host that deletes the instance at once after a restore (or a program), many times

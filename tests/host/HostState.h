@@ -103,12 +103,12 @@ inline testing::AssertionResult hostShowsItsOwnState (juce::AudioPluginInstance&
     return testing::AssertionSuccess();
 }
 
-// A VST3 tells values it learns off its message thread (a program the host chose while
-// no view has given it the host's run loop) as output parameter changes of the next
-// render call, not as edits: hosts apply those to their controls, and an edit would be
-// replayed by a host over a state it restores later. JUCE 7.0.5's VST3 host only hands
-// them on to the plug-in's own controller, so its parameters never show them.
-inline bool hostShowsValuesToldOffTheMessageThread (HostedPlugin::Format format)
+// A VST3 tells the values of a program its host chose as output parameter changes of
+// the next render call, never as edits, whichever thread chose it: hosts apply those
+// to their controls, while an edit is replayed by a host over a state it restores
+// later. JUCE 7.0.5's VST3 host only hands them on to the plug-in's own controller, so
+// its parameters never show them, with or without the plug-in's view open.
+inline bool hostShowsTheValuesOfAProgramItChose (HostedPlugin::Format format)
 {
     return format != HostedPlugin::Format::vst3;
 }

@@ -146,6 +146,39 @@ TEST (HostValues, FromAHostThreadToldInTheNextRenderCallWithTheValuesItEndsWith)
     EXPECT_EQ (host.last[(size_t) kLowBoostGain].load(), 0.1f);
 }
 
+// A VST3 host's program, even one chosen on the message thread, is told only with the
+// next render call: the VST3 wrapper makes what is told on the message thread the
+// user's edits, which hosts replay over a state they restore next. A restore and a set
+// switch there are still told at once.
+TEST (HostValues, AProgramAVst3HostChoseIsToldOnlyWithTheNextRenderCall)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    Mv500AudioProcessor p;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (p.wrapperType, juce::AudioProcessor::wrapperType_VST3);
+    p.prepareToPlay (48000.0, 64);
+    HostListener host (p);
+    juce::AudioBuffer<float> buffer (2, 64);
+    auto renderOnAHostThread = [&] { std::thread ([&] { testutil::render (p, buffer); }).join(); };
+
+    p.setCurrentProgram (11);
+    runMessageLoop (20);
+    EXPECT_EQ (host.changes.load(), 0) << "told on the message thread";
+
+    renderOnAHostThread();
+    renderOnAHostThread();
+    EXPECT_EQ (host.changes.load(), kNumParameters);
+    EXPECT_EQ (host.offMessageThread.load(), kNumParameters);
+    EXPECT_TRUE (host.heardCurrentValues());
+
+    restore (p, stateOf (2, 0.1f));
+    EXPECT_EQ (host.changes.load(), 2 * kNumParameters) << "a restore";
+    p.selectSet (1);
+    EXPECT_EQ (host.changes.load(), 3 * kNumParameters) << "a set switch";
+    EXPECT_EQ (host.offMessageThread.load(), kNumParameters);
+    EXPECT_EQ (host.gestures.load(), 0);
+}
+
 // The host is told every value of the set now in use after each switch, so what it
 // sends back (an automation lane, its undo) is the set's own; a copy into the other
 // set and a click on the set in use change nothing the host shows.
