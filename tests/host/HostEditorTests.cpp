@@ -1,6 +1,7 @@
 #include "FakeMouse.h"
 #include "HostFixture.h"
 #include "HostState.h"
+#include "XWindowSizes.h"
 #include "tests/unit/ProcessorTestUtils.h"
 
 #include <algorithm>
@@ -62,21 +63,31 @@ juce::Point<int> onPanel (const juce::AudioProcessorEditor& editor, float x, flo
              panel.getY() + juce::roundToInt (y * (float) panel.getHeight()) };
 }
 
+// Whether the host left the window it embeds the plug-in's view in smaller than the
+// view, cutting it off. JUCE 7.0.5's LV2 host now and then reads the view's size before
+// the view has it, misses the change and leaves its window one pixel in size: the view
+// never shows.
+bool hostCutsOffTheView (const juce::AudioProcessorEditor& editor)
+{
+    auto* peer = editor.getPeer();
+    return peer != nullptr && xwindows::cutsOffAWindowItHolds ((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle());
+}
+
 // The plug-in's view in a window, once its panel is drawn (the window stays black until
-// then), or nothing. JUCE 7.0.5's LV2 host now and then leaves the window it embeds the
-// view in one pixel in size, and that view never shows: an LV2 view that has not shown
-// within two seconds is closed and opened again, a few times at most.
+// then), or nothing. A view the host cut off is closed and opened again, a few times at
+// most; a view that has its room and still shows nothing within two seconds fails.
 std::unique_ptr<ShownEditor> showEditorWithItsPanel (juce::AudioPluginInstance& plugin, HostedPlugin::Format format,
                                                      const FakeMouse& mouse)
 {
-    const int openings = format == HostedPlugin::Format::lv2 ? 5 : 1;
-    for (int i = 0; i < openings; ++i)
+    for (int opening = 0; opening < 5; ++opening)
     {
         auto shown = std::make_unique<ShownEditor> (plugin, settleFor (format));
         if (shown->editor == nullptr)
             return nullptr;
         if (waitFor ([&] { return mouse.pixelAt (onPanel (*shown->editor, 0.5f, 0.5f)) != 0; }, 2000))
             return shown;
+        if (! hostCutsOffTheView (*shown->editor))
+            return nullptr;
     }
     return nullptr;
 }
@@ -179,26 +190,34 @@ TEST_P (HostFormatTest, EditorOpensIsUsedAndClosesRepeatedlyWhileAudioRuns)
 
     // Every fifth time the view must show its panel, and every 25th time (or at the next
     // view that shows) the user works it before closing it. Under load, JUCE 7.0.5's LV2
-    // host now and then embeds a view that never shows (about one in twelve here) or
-    // that shows but takes no mouse input; those are counted, and must stay the exception.
+    // host now and then cuts off the view it embeds, which then never shows (a few in a
+    // hundred here), or embeds one that shows but takes no mouse input; those are
+    // counted, and must stay the exception. A view the host gave its room must show.
     int checked = 0, notShown = 0, deaf = 0;
     for (int i = 0; i < cycles; ++i)
     {
-        auto used = testing::AssertionSuccess();
+        auto shown = testing::AssertionSuccess(), used = testing::AssertionSuccess();
         const std::function<void (juce::AudioProcessorEditor&)> check = [&] (juce::AudioProcessorEditor& editor)
         {
             ++checked;
             if (! user.viewShows (editor))
-                ++notShown;
-            else if (user.timesUsed() * 25 <= i)
-                used = user.use (editor);
-            if (! used && GetParam() == HostedPlugin::Format::lv2)
             {
-                ++deaf;
-                used = testing::AssertionSuccess();
+                ++notShown;
+                if (! hostCutsOffTheView (editor))
+                    shown = testing::AssertionFailure() << "the view had its room and never showed";
+            }
+            else if (user.timesUsed() * 25 <= i)
+            {
+                used = user.use (editor);
+                if (! used && GetParam() == HostedPlugin::Format::lv2)
+                {
+                    ++deaf;
+                    used = testing::AssertionSuccess();
+                }
             }
         };
         ASSERT_EQ (openAndCloseEditor (*plugin, settle, i % 5 == 0 ? check : nullptr), first) << "cycle " << i;
+        ASSERT_TRUE (shown) << "cycle " << i;
         ASSERT_TRUE (used) << "cycle " << i;
     }
     RecordProperty ("viewsThatNeverShowed", notShown);
