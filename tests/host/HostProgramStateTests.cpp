@@ -105,6 +105,13 @@ juce::MemoryBlock randomStateOf (HostedPlugin::Format format, std::mt19937& rng)
     return save (*source);
 }
 
+// The host's message loop runs while its audio thread renders this many more blocks.
+void whileRendering (const testutil::RenderingThread& audio, int more)
+{
+    for (const int blocks = audio.blocksRendered(); audio.blocksRendered() < blocks + more;)
+        HostedPlugin::pumpMessages (1);
+}
+
 // The plug-in's saved state holds the 24 values of the factory program of that name.
 testing::AssertionResult savesTheProgram (juce::AudioPluginInstance& plugin, HostedPlugin::Format format, const juce::String& name)
 {
@@ -355,20 +362,13 @@ TEST_P (HostFormatTest, RestoresWhileAudioRendersOnAnotherThread)
     waitOutThePresetGuard();
     forAWhile (500, [&] { plugin->setCurrentProgram ((int) (rng() % (unsigned) plugin->getNumPrograms())); });
 
-    // The host's message loop runs while the audio thread renders this many more blocks.
-    auto whileRendering = [&] (int more)
-    {
-        for (const int blocks = audio.blocksRendered(); audio.blocksRendered() < blocks + more;)
-            HostedPlugin::pumpMessages (1);
-    };
-
     // The host hands the values it set to the plug-in with a later block (JUCE's LV2
     // host does not drop them on a restore): a block started after the last one lets
     // them arrive first, so that the restore really comes last.
-    whileRendering (2);
+    whileRendering (audio, 2);
     restore (*plugin, states[1]);
     HostedPlugin::pumpMessages();
-    whileRendering (10);
+    whileRendering (audio, 10);
     audio.stop();
 
     EXPECT_GT (audio.blocksRendered(), 100);
@@ -571,9 +571,7 @@ TEST (Vst3Host, ProgramsChosenWithTheViewOpenAreNotToldAsEdits)
         plugin->setCurrentProgram (i);
         EXPECT_EQ (host.heard.load(), 0) << "told inside the call";
 
-        // Render calls after it, with the host's message loop running.
-        for (const int blocks = audio.blocksRendered(); audio.blocksRendered() < blocks + 10;)
-            HostedPlugin::pumpMessages (1);
+        whileRendering (audio, 10);
         HostedPlugin::pumpMessages (50);
         EXPECT_EQ (host.heard.load(), 0) << "told after the call";
 
